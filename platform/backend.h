@@ -1,0 +1,51 @@
+// Private to the layer's own sources: the layer's declarations (in namespace sdl3) and
+// SDL2's (in the global namespace) side by side. Include this first, before any other
+// header, in every platform/*.cpp; inside, ::SDL_x is SDL2's and sdl3::SDL_x the layer's.
+// SDL2's macros are defined after the layer's constants, so the sources name layer
+// constants only where SDL2 has no macro of that name (or spell the value).
+#pragma once
+
+#define YOX_PLATFORM_BACKEND
+#include "platform/sdl.h"
+
+#include <SDL.h>
+
+namespace sdl3 {
+
+struct SDL_Window {
+    ::SDL_Window* handle = nullptr;
+};
+
+struct SDL_Renderer {
+    ::SDL_Renderer* handle = nullptr;
+    SDL_Window* window = nullptr;
+    SDL_Texture* target = nullptr;  // null while drawing to the window
+    int logical_w = 0, logical_h = 0;
+    SDL_RendererLogicalPresentation presentation = SDL_LOGICAL_PRESENTATION_DISABLED;
+};
+
+struct SDL_Texture {
+    ::SDL_Texture* handle = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_PixelFormat format = SDL_PIXELFORMAT_UNKNOWN;
+    int w = 0, h = 0;
+    float alpha = 1.0f;  // SDL2 keeps only a byte
+};
+
+struct SDL_Cursor {
+    ::SDL_Cursor* handle = nullptr;
+};
+
+namespace detail {
+
+// Records the message for SDL_GetError and returns false, for `return fail("...")`.
+bool fail(const char* message);
+bool fail_null(const char* what);  // "Parameter 'what' is invalid", as SDL words it
+
+// A layer surface owning an SDL2 surface (null in, null out).
+SDL_Surface* wrap_surface(::SDL_Surface* surface);
+// The SDL2 surface behind a layer surface; the layer surface keeps owning it.
+::SDL_Surface* unwrap_surface(SDL_Surface* surface);
+
+}  // namespace detail
+}  // namespace sdl3

@@ -1,0 +1,95 @@
+#include "platform/backend.h"
+
+#include "platform/testing.h"
+
+#include <atomic>
+
+namespace sdl3 {
+namespace {
+
+// Performance-counter reading at SDL_Init; SDL_GetTicksNS counts from here.
+std::atomic<Uint64> tick_base{0};
+std::atomic<bool> ticks_frozen{false};
+std::atomic<Uint64> frozen_ticks{0};
+
+void take_tick_base() {
+    Uint64 expected = 0;
+    tick_base.compare_exchange_strong(expected, ::SDL_GetPerformanceCounter());
+}
+
+}  // namespace
+
+namespace detail {
+
+bool fail(const char* message) {
+    ::SDL_SetError("%s", message);
+    return false;
+}
+
+bool fail_null(const char* what) {
+    ::SDL_SetError("Parameter '%s' is invalid", what);
+    return false;
+}
+
+}  // namespace detail
+
+bool SDL_Init(SDL_InitFlags flags) {
+    take_tick_base();
+    // SDL3 numbers gamepad buttons by position (south, east, ...), never by label.
+    ::SDL_SetHint(SDL_HINT_GAMECONTROLLER_USE_BUTTON_LABELS, "0");
+    // The gamepad bit has the same value as SDL2's game-controller bit.
+    if (::SDL_InitSubSystem(flags) != 0) return false;
+    // SDL3 starts with text input off; SDL2 turns it on with the video subsystem.
+    if (flags & 0x20u) ::SDL_StopTextInput();
+    return true;
+}
+
+void SDL_Quit() { ::SDL_Quit(); }
+
+SDL_InitFlags SDL_WasInit(SDL_InitFlags flags) { return ::SDL_WasInit(flags); }
+
+const char* SDL_GetError() { return ::SDL_GetError(); }
+
+bool SDL_SetError(const char* message) { return detail::fail(message ? message : ""); }
+
+bool SDL_SetHint(const char* name, const char* value) {
+    if (!name) return detail::fail_null("name");
+    return ::SDL_SetHint(name, value) == ::SDL_TRUE;
+}
+
+const char* SDL_getenv(const char* name) { return name ? ::SDL_getenv(name) : nullptr; }
+
+void SDL_free(void* memory) { ::SDL_free(memory); }
+
+Uint64 SDL_GetTicksNS() {
+    if (ticks_frozen.load()) return frozen_ticks.load();
+    take_tick_base();
+    const Uint64 frequency = ::SDL_GetPerformanceFrequency();
+    const Uint64 elapsed = ::SDL_GetPerformanceCounter() - tick_base.load();
+    // Split so that elapsed × 1e9 cannot overflow.
+    return (elapsed / frequency) * 1000000000ull + (elapsed % frequency) * 1000000000ull / frequency;
+}
+
+Uint64 SDL_GetTicks() { return SDL_GetTicksNS() / 1000000ull; }
+
+bool SDL_ShowSimpleMessageBox(SDL_MessageBoxFlags flags, const char* title, const char* message,
+                              SDL_Window* window) {
+    return ::SDL_ShowSimpleMessageBox(flags, title, message, window ? window->handle : nullptr) == 0;
+}
+
+bool SDL_OpenURL(const char* url) {
+    if (!url) return detail::fail_null("url");
+    return ::SDL_OpenURL(url) == 0;
+}
+
+namespace testing {
+
+void freeze_ticks_ns(Uint64 ns) {
+    frozen_ticks.store(ns);
+    ticks_frozen.store(true);
+}
+
+void unfreeze_ticks() { ticks_frozen.store(false); }
+
+}  // namespace testing
+}  // namespace sdl3
