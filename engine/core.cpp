@@ -1,5 +1,6 @@
 #include "engine/core.h"
 
+#include "engine/action.h"
 #include "engine/assets.h"
 #include "engine/config.h"
 #include "engine/display.h"

@@ -1,0 +1,71 @@
+#include "game/controls.h"
+
+#include "engine/action.h"
+
+namespace controls {
+namespace {
+
+using namespace yox::input;
+
+void key(const char* action, Key k) { bind_action(action, KeyBinding{k}); }
+
+void mouse(const char* action, MouseButton b) { bind_action(action, MouseButtonBinding{b}); }
+
+void pad(const char* action, ControllerButton b) {
+    bind_action(action, ControllerButtonBinding{b, ANY_CONTROLLER});
+}
+
+void axis(const char* action, ControllerAxis a, float threshold, bool positive) {
+    bind_action(action, ControllerAxisBinding{a, ANY_CONTROLLER, threshold, positive});
+}
+
+}  // namespace
+
+void bind() {
+    clear_actions();
+
+    key("left", Key::A);
+    key("left", Key::LEFT);
+    pad("left", ControllerButton::DPAD_LEFT);
+    axis("left", ControllerAxis::LEFTX, 0.05f, false);
+
+    key("right", Key::D);
+    key("right", Key::RIGHT);
+    pad("right", ControllerButton::DPAD_RIGHT);
+    axis("right", ControllerAxis::LEFTX, 0.05f, true);
+
+    key("jump", Key::W);
+    key("jump", Key::SPACE);
+    key("jump", Key::UP);
+    pad("jump", ControllerButton::SOUTH);
+
+    mouse("fire", MouseButton::LEFT);
+    pad("fire", ControllerButton::RIGHT_SHOULDER);
+    axis("fire", ControllerAxis::RIGHT_TRIGGER, 0.3f, true);
+
+    key("dash", Key::LSHIFT);
+    key("dash", Key::RSHIFT);
+    mouse("dash", MouseButton::RIGHT);
+    pad("dash", ControllerButton::LEFT_SHOULDER);
+    pad("dash", ControllerButton::EAST);
+    axis("dash", ControllerAxis::LEFT_TRIGGER, 0.3f, true);
+
+    key("pause", Key::P);
+    key("pause", Key::ESCAPE);
+    pad("pause", ControllerButton::START);
+
+    key("confirm", Key::RETURN);
+    key("confirm", Key::SPACE);
+    mouse("confirm", MouseButton::LEFT);
+    pad("confirm", ControllerButton::SOUTH);
+    pad("confirm", ControllerButton::START);
+
+    key("back", Key::ESCAPE);
+    pad("back", ControllerButton::EAST);
+    pad("back", ControllerButton::BACK);
+
+    key("quit", Key::Q);
+    pad("quit", ControllerButton::BACK);
+}
+
+}  // namespace controls
