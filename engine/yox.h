@@ -1,0 +1,21 @@
+// The yox engine: include this one header.
+#pragma once
+
+#include "engine/types.h"
+#include "engine/color.h"
+#include "engine/log.h"
+#include "engine/util.h"
+#include "engine/config.h"
+#include "engine/random.h"
+#include "engine/easing.h"
+#include "engine/camera.h"
+#include "engine/lru_cache.h"
+#include "engine/core.h"
+#include "engine/display.h"
+#include "engine/game_object.h"
+#include "engine/scene.h"
+#include "engine/input.h"
+#include "engine/action.h"
+#include "engine/sound.h"
+#include "engine/assets.h"
+#include "engine/draw.h"
