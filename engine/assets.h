@@ -1,9 +1,57 @@
-// String-keyed registries of textures, fonts, samples and music.
-// Placeholder: only what the core calls, until the registries land.
+// String-keyed registries of textures, fonts, samples and music loaded from beside the
+// executable; generated textures; the per-user save directory and whole-file saves.
 #pragma once
+
+#include "engine/color.h"
+#include "engine/types.h"
+#include "platform/sdl.h"
+
+#include <memory>
+#include <string>
 
 namespace yox::assets {
 
+// The executable's directory followed directly by the relative path.
+std::string get_path(const std::string& relative);
+
+// Plain loaders: a new, unregistered handle each call; a failure is fatal.
+std::shared_ptr<SDL_Texture> load_texture(const std::string& path);
+std::shared_ptr<TTF_Font> load_font(const std::string& path, float size,
+                                    FontStyle style = FontStyle::NORMAL);
+std::shared_ptr<MIX_Audio> load_sample(const std::string& path);
+std::shared_ptr<MIX_Audio> load_music(const std::string& path);
+
+// Keyed loaders: the registered handle when the key is known, else load and register.
+std::shared_ptr<SDL_Texture> load_texture(const std::string& path, const std::string& key);
+std::shared_ptr<TTF_Font> load_font(const std::string& path, float size, const std::string& key,
+                                    FontStyle style = FontStyle::NORMAL);
+std::shared_ptr<MIX_Audio> load_sample(const std::string& path, const std::string& key);
+std::shared_ptr<MIX_Audio> load_music(const std::string& path, const std::string& key);
+
+// Getters: an unknown key is fatal.
+std::shared_ptr<SDL_Texture> get_texture(const std::string& key);
+std::shared_ptr<TTF_Font> get_font(const std::string& key);
+std::shared_ptr<MIX_Audio> get_sample(const std::string& key);
+std::shared_ptr<MIX_Audio> get_music(const std::string& key);
+
+void unload_texture(const std::string& key);
+void unload_font(const std::string& key);
+void unload_sample(const std::string& key);
+void unload_music(const std::string& key);
 void clear_all();
+
+// A blank render target.
+std::shared_ptr<SDL_Texture> create_texture(int width, int height);
+std::shared_ptr<SDL_Texture> create_radial_gradient(int size, Color inner, Color outer,
+                                                    Falloff falloff);
+
+// The per-user directory, ending in a separator; "" when there is none.
+std::string get_save_path(const std::string& organisation, const std::string& application);
+// The whole file; "" when it is missing or unreadable.
+std::string read_save(const std::string& organisation, const std::string& application,
+                      const std::string& file_name);
+// Replaces the file atomically: the data goes to a synced temporary file, then a rename.
+bool write_save(const std::string& organisation, const std::string& application,
+                const std::string& file_name, const std::string& data);
 
 }  // namespace yox::assets

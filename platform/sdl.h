@@ -78,6 +78,14 @@ const char* SDL_GetBasePath();
 // Per-user directory (created when missing), ending in a separator; free with SDL_free.
 char* SDL_GetPrefPath(const char* org, const char* app);
 
+// Streams over files (iostream.cpp); flushing a file stream also makes it durable.
+struct SDL_IOStream;
+SDL_IOStream* SDL_IOFromFile(const char* path, const char* mode);
+std::size_t SDL_ReadIO(SDL_IOStream* stream, void* buffer, std::size_t size);
+std::size_t SDL_WriteIO(SDL_IOStream* stream, const void* data, std::size_t size);
+bool SDL_FlushIO(SDL_IOStream* stream);
+bool SDL_CloseIO(SDL_IOStream* stream);
+
 // ---- geometry and colours ---------------------------------------------------------------
 
 struct SDL_Point { int x, y; };
