@@ -48,7 +48,7 @@ public:
         if (!texture) return;
         if (alpha < 1.0f) draw::set_alpha(texture, alpha);
         // NaN counts as turned, so it takes the rotated draw.
-        if (rotation != 0.0f || rotation != rotation)
+        if (rotation != 0.0f)
             draw::stretch_sprite_rotate(texture, transform, rotation, false, false);
         else
             draw::stretch_sprite(texture, transform);
