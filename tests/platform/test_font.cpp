@@ -1,0 +1,520 @@
+#include "platform/sdl.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+// SDL2_ttf beneath the layer, as the reference for whole sizes. Its header cannot share a
+// file with the layer's, so the few calls needed are declared here.
+namespace sdl2 {
+extern "C" {
+struct TTF_Font;
+TTF_Font* TTF_OpenFont(const char* file, int ptsize);
+void TTF_CloseFont(TTF_Font* font);
+int TTF_SizeUTF8(TTF_Font* font, const char* text, int* w, int* h);
+int TTF_FontHeight(const TTF_Font* font);
+}
+}  // namespace sdl2
+
+namespace {
+
+constexpr const char* font_path = "assets/fonts/PressStart2P-Regular.ttf";
+
+struct Size {
+    int w = -1, h = -1;
+    bool operator==(const Size&) const = default;
+};
+
+Size string_size(TTF_Font* font, const char* text, std::size_t length = 0) {
+    Size size;
+    EXPECT_TRUE(TTF_GetStringSize(font, text, length, &size.w, &size.h)) << SDL_GetError();
+    return size;
+}
+
+Size text_size(TTF_Font* font, const char* text, std::size_t length = 0) {
+    Size size;
+    TTF_Text* made = TTF_CreateText(nullptr, font, text, length);
+    EXPECT_NE(made, nullptr) << SDL_GetError();
+    EXPECT_TRUE(TTF_GetTextSize(made, &size.w, &size.h)) << SDL_GetError();
+    TTF_DestroyText(made);
+    return size;
+}
+
+bool error_mentions(const char* word) {
+    return std::string(SDL_GetError()).find(word) != std::string::npos;
+}
+
+class FontTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(TTF_Init()); }
+    void TearDown() override {
+        while (TTF_WasInit() > 0) TTF_Quit();
+    }
+
+    TTF_Font* open(float ptsize) {
+        TTF_Font* font = TTF_OpenFont(font_path, ptsize);
+        EXPECT_NE(font, nullptr) << SDL_GetError();
+        return font;
+    }
+};
+
+TEST(FontLibrary, InitIsCountedAndQuitStopsAtZero) {
+    ASSERT_EQ(TTF_WasInit(), 0);
+    ASSERT_TRUE(TTF_Init());
+    ASSERT_TRUE(TTF_Init());
+    EXPECT_EQ(TTF_WasInit(), 2);
+    TTF_Quit();
+    EXPECT_EQ(TTF_WasInit(), 1);
+    TTF_Quit();
+    EXPECT_EQ(TTF_WasInit(), 0);
+    TTF_Quit();
+    EXPECT_EQ(TTF_WasInit(), 0);
+    EXPECT_EQ(TTF_OpenFont(font_path, 12.0f), nullptr);
+}
+
+// Press Start 2P is monospaced on an 8-unit grid: at whole sizes every glyph advances
+// exactly the point size, and a line is as tall as the point size.
+TEST_F(FontTest, WholeSizesAdvanceOnePointSizePerGlyph) {
+    const std::string text = "HELLO, World! 0123456789";
+    for (int ptsize : {8, 12, 16, 24, 48, 72}) {
+        SCOPED_TRACE(ptsize);
+        TTF_Font* font = open(static_cast<float>(ptsize));
+        ASSERT_NE(font, nullptr);
+        EXPECT_EQ(string_size(font, text.c_str()), (Size{ptsize * int(text.size()), ptsize}));
+        EXPECT_EQ(TTF_GetFontHeight(font), ptsize);
+        EXPECT_EQ(TTF_GetFontSize(font), static_cast<float>(ptsize));
+        TTF_CloseFont(font);
+    }
+}
+
+// Sizes where the glyphs overshoot the grid (7, 17, 18) included: they show any
+// difference in how the size reaches FreeType.
+TEST_F(FontTest, WholeSizesMeasureLikeSdl2TtfOpenedPlainly) {
+    const char* texts[] = {"HELLO, World!", "gjpqy,;", "A"};
+    for (int ptsize : {1, 7, 8, 12, 16, 17, 18, 24, 33, 72}) {
+        SCOPED_TRACE(ptsize);
+        TTF_Font* font = open(static_cast<float>(ptsize));
+        sdl2::TTF_Font* plain = sdl2::TTF_OpenFont(font_path, ptsize);
+        ASSERT_NE(font, nullptr);
+        ASSERT_NE(plain, nullptr);
+        EXPECT_EQ(TTF_GetFontHeight(font), sdl2::TTF_FontHeight(plain));
+        for (const char* text : texts) {
+            SCOPED_TRACE(text);
+            Size expected;
+            ASSERT_EQ(sdl2::TTF_SizeUTF8(plain, text, &expected.w, &expected.h), 0);
+            EXPECT_EQ(string_size(font, text), expected);
+        }
+        sdl2::TTF_CloseFont(plain);
+        TTF_CloseFont(font);
+    }
+}
+
+TEST_F(FontTest, FractionalSizesLieBetweenTheirNeighbours) {
+    const std::string text(50, '0');
+    TTF_Font* low = open(12.0f);
+    TTF_Font* mid = open(12.5f);
+    TTF_Font* high = open(13.0f);
+    ASSERT_TRUE(low && mid && high);
+    EXPECT_EQ(TTF_GetFontSize(mid), 12.5f);
+    for (int hinting : {0, 1, 2, 3, 4}) {
+        SCOPED_TRACE(hinting);
+        for (TTF_Font* font : {low, mid, high})
+            TTF_SetFontHinting(font, static_cast<TTF_HintingFlags>(hinting));
+        const Size l = string_size(low, text.c_str());
+        const Size m = string_size(mid, text.c_str());
+        const Size h = string_size(high, text.c_str());
+        EXPECT_LE(l.w, m.w);
+        EXPECT_LE(m.w, h.w);
+        EXPECT_LE(l.h, m.h);
+        EXPECT_LE(m.h, h.h);
+    }
+    // Unhinted, advances keep their fraction: 50 glyphs of 12.5 px, not of 12 or 13.
+    TTF_SetFontHinting(mid, TTF_HINTING_NONE);
+    EXPECT_EQ(string_size(mid, text.c_str()).w, 625);
+    TTF_SetFontHinting(mid, TTF_HINTING_LIGHT);
+    EXPECT_EQ(string_size(mid, text.c_str()).w, 625);
+    ASSERT_TRUE(TTF_SetFontSize(mid, 12.25f));
+    EXPECT_EQ(TTF_GetFontSize(mid), 12.25f);
+    EXPECT_EQ(string_size(mid, text.c_str()).w, 612);  // 612.5 px, cut to whole pixels
+    for (TTF_Font* font : {low, mid, high}) TTF_CloseFont(font);
+}
+
+TEST_F(FontTest, SetFontSizeRemeasuresAndRejectsBadSizes) {
+    TTF_Font* font = open(8.0f);
+    ASSERT_NE(font, nullptr);
+    ASSERT_TRUE(TTF_SetFontSize(font, 24.0f));
+    EXPECT_EQ(string_size(font, "ABC"), (Size{72, 24}));
+    EXPECT_EQ(TTF_GetFontHeight(font), 24);
+    for (float bad : {0.0f, -4.0f, NAN, INFINITY, 0.001f}) {
+        SCOPED_TRACE(bad);
+        const Uint32 before = TTF_GetFontGeneration(font);
+        EXPECT_FALSE(TTF_SetFontSize(font, bad));
+        EXPECT_EQ(TTF_GetFontSize(font), 24.0f);
+        EXPECT_EQ(TTF_GetFontGeneration(font), before);
+        EXPECT_EQ(TTF_OpenFont(font_path, bad), nullptr);
+    }
+    EXPECT_EQ(string_size(font, "ABC"), (Size{72, 24}));
+    TTF_CloseFont(font);
+}
+
+TEST_F(FontTest, HintingIsPassedOnAndReadBack) {
+    TTF_Font* font = open(12.25f);
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(TTF_GetFontHinting(font), TTF_HINTING_NORMAL);
+    const std::string text(50, '0');
+    // Full and mono hinting round each advance to 12 px, light and none keep 12.25.
+    const struct {
+        TTF_HintingFlags hinting;
+        int width;
+    } cases[] = {{TTF_HINTING_LIGHT, 612},          {TTF_HINTING_MONO, 600},
+                 {TTF_HINTING_NONE, 612},           {TTF_HINTING_NORMAL, 600},
+                 {TTF_HINTING_LIGHT_SUBPIXEL, 612}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.hinting);
+        TTF_SetFontHinting(font, c.hinting);
+        EXPECT_EQ(TTF_GetFontHinting(font), c.hinting);
+        EXPECT_EQ(string_size(font, text.c_str()).w, c.width);
+    }
+    TTF_SetFontHinting(font, TTF_HINTING_INVALID);
+    EXPECT_EQ(TTF_GetFontHinting(font), TTF_HINTING_LIGHT_SUBPIXEL);
+    TTF_SetFontHinting(font, static_cast<TTF_HintingFlags>(5));
+    EXPECT_EQ(TTF_GetFontHinting(font), TTF_HINTING_LIGHT_SUBPIXEL);
+    TTF_CloseFont(font);
+}
+
+TEST_F(FontTest, GenerationChangesWithEveryLayoutChangeAndOnlyThen) {
+    TTF_Font* font = open(16.0f);
+    ASSERT_NE(font, nullptr);
+    std::set<Uint32> seen{0u, TTF_GetFontGeneration(font)};
+    EXPECT_EQ(seen.size(), 2u);  // a real font never reports 0
+    const auto expect_new = [&] {
+        EXPECT_TRUE(seen.insert(TTF_GetFontGeneration(font)).second);
+    };
+
+    ASSERT_TRUE(TTF_SetFontSize(font, 24.0f));
+    expect_new();
+    Uint32 current = TTF_GetFontGeneration(font);
+    ASSERT_TRUE(TTF_SetFontSize(font, 24.0f));
+    EXPECT_EQ(TTF_GetFontGeneration(font), current);
+
+    TTF_SetFontHinting(font, TTF_HINTING_MONO);
+    expect_new();
+    current = TTF_GetFontGeneration(font);
+    TTF_SetFontHinting(font, TTF_HINTING_MONO);
+    EXPECT_EQ(TTF_GetFontGeneration(font), current);
+    TTF_SetFontHinting(font, TTF_HINTING_INVALID);
+    EXPECT_EQ(TTF_GetFontGeneration(font), current);
+
+    // Back to an earlier state is still a change: a new value, never an old one.
+    ASSERT_TRUE(TTF_SetFontSize(font, 16.0f));
+    expect_new();
+    TTF_SetFontHinting(font, TTF_HINTING_NORMAL);
+    expect_new();
+    ASSERT_TRUE(TTF_SetFontSize(font, 16.5f));
+    expect_new();
+
+    // Measuring and rendering change nothing.
+    current = TTF_GetFontGeneration(font);
+    string_size(font, "ABC");
+    SDL_DestroySurface(TTF_RenderText_Blended(font, "ABC", 0, SDL_Color{255, 255, 255, 255}));
+    EXPECT_EQ(TTF_GetFontGeneration(font), current);
+    TTF_CloseFont(font);
+}
+
+// A cache keyed on (font address, generation) must not mistake a new font at a freed
+// font's address for the old one.
+TEST_F(FontTest, GenerationsAreNotReusedAcrossFonts) {
+    std::set<Uint32> seen;
+    for (int round = 0; round < 20; ++round) {
+        TTF_Font* font = open(16.0f);
+        ASSERT_NE(font, nullptr);
+        EXPECT_TRUE(seen.insert(TTF_GetFontGeneration(font)).second);
+        TTF_Font* copy = TTF_CopyFont(font);
+        ASSERT_NE(copy, nullptr);
+        EXPECT_TRUE(seen.insert(TTF_GetFontGeneration(copy)).second);
+        TTF_CloseFont(copy);
+        TTF_CloseFont(font);
+    }
+}
+
+TEST_F(FontTest, CopyMeasuresLikeItsSourceAndIsIndependent) {
+    TTF_Font* source = open(12.5f);
+    ASSERT_NE(source, nullptr);
+    TTF_SetFontHinting(source, TTF_HINTING_LIGHT);
+    const std::string text(50, '0');
+    const Size before = string_size(source, text.c_str());
+    ASSERT_EQ(before.w, 625);
+
+    TTF_Font* copy = TTF_CopyFont(source);
+    ASSERT_NE(copy, nullptr) << SDL_GetError();
+    EXPECT_NE(copy, source);
+    EXPECT_EQ(TTF_GetFontSize(copy), 12.5f);
+    EXPECT_EQ(TTF_GetFontHinting(copy), TTF_HINTING_LIGHT);
+    EXPECT_EQ(TTF_GetFontHeight(copy), TTF_GetFontHeight(source));
+    EXPECT_EQ(string_size(copy, text.c_str()), before);
+
+    // Changing the source leaves the copy alone, and closing it too.
+    ASSERT_TRUE(TTF_SetFontSize(source, 24.0f));
+    TTF_SetFontHinting(source, TTF_HINTING_MONO);
+    EXPECT_EQ(string_size(copy, text.c_str()), before);
+    EXPECT_EQ(TTF_GetFontSize(copy), 12.5f);
+    TTF_CloseFont(source);
+    EXPECT_EQ(string_size(copy, text.c_str()), before);
+
+    // And the other way round.
+    TTF_Font* second = TTF_CopyFont(copy);
+    ASSERT_NE(second, nullptr);
+    ASSERT_TRUE(TTF_SetFontSize(copy, 8.0f));
+    EXPECT_EQ(string_size(second, text.c_str()), before);
+    EXPECT_EQ(string_size(copy, "AB"), (Size{16, 8}));
+    TTF_CloseFont(copy);
+    TTF_CloseFont(second);
+}
+
+TEST_F(FontTest, StringSizeMeasuresExactlyLengthBytesOfUtf8) {
+    TTF_Font* font = open(16.0f);
+    ASSERT_NE(font, nullptr);
+    // Not NUL-terminated: measuring past the length would read outside the array.
+    const char unterminated[] = {'A', 'B', 'C', 'D'};
+    const struct {
+        const char* text;
+        std::size_t length;
+        int glyphs;
+    } cases[] = {
+        {"HELLO WORLD", 0, 11},
+        {"HELLO WORLD", 5, 5},
+        {"HELLO WORLD", 1, 1},
+        {unterminated, 4, 4},
+        {unterminated, 2, 2},
+        {"\xC3\x84\xC3\x96", 0, 2},  // two glyphs of two bytes each
+        {"\xC3\x84\xC3\x96", 2, 1},
+        {"", 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.text, c.length ? c.length : std::strlen(c.text)));
+        EXPECT_EQ(string_size(font, c.text, c.length), (Size{16 * c.glyphs, 16}));
+    }
+    int w = -1;
+    EXPECT_TRUE(TTF_GetStringSize(font, "AB", 0, &w, nullptr));
+    EXPECT_EQ(w, 32);
+    TTF_CloseFont(font);
+}
+
+TEST_F(FontTest, TextObjectsBreakLinesAtNewlines) {
+    TTF_Font* font = open(16.0f);
+    ASSERT_NE(font, nullptr);
+    ASSERT_EQ(TTF_GetFontHeight(font), 16);
+    // Width: the widest line in glyphs; height: lines of 16 px each.
+    const struct {
+        const char* text;
+        std::size_t length;
+        int glyphs, lines;
+    } cases[] = {
+        {"HELLO", 0, 5, 1},
+        {"AB\nCDE\nF", 0, 3, 3},
+        {"ABCDE\nF", 0, 5, 2},
+        {"\nAB", 0, 2, 2},
+        {"AB\n", 0, 2, 1},  // a final newline starts no line
+        {"ABC\n\nA", 0, 3, 3},
+        {"AB\nCDE\nF", 4, 2, 2},
+        {"", 0, 0, 1},
+        {nullptr, 0, 0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text ? c.text : "(null)");
+        EXPECT_EQ(text_size(font, c.text, c.length), (Size{16 * c.glyphs, 16 * c.lines}));
+    }
+    EXPECT_EQ(text_size(font, "HELLO"), string_size(font, "HELLO"));
+    TTF_CloseFont(font);
+}
+
+TEST_F(FontTest, TextFollowsItsFontAndOutlivesItSafely) {
+    TTF_Font* font = open(8.0f);
+    ASSERT_NE(font, nullptr);
+    TTF_Text* text = TTF_CreateText(nullptr, font, "AB\nC", 0);
+    ASSERT_NE(text, nullptr);
+    Size size;
+    ASSERT_TRUE(TTF_GetTextSize(text, &size.w, &size.h));
+    EXPECT_EQ(size, (Size{16, 16}));
+    ASSERT_TRUE(TTF_SetFontSize(font, 16.0f));
+    ASSERT_TRUE(TTF_GetTextSize(text, &size.w, &size.h));
+    EXPECT_EQ(size, (Size{32, 32}));
+
+    TTF_CloseFont(font);
+    EXPECT_FALSE(TTF_GetTextSize(text, &size.w, &size.h));
+    TTF_DestroyText(text);
+}
+
+TEST_F(FontTest, RenderedSurfacesHaveTheMeasuredSize) {
+    TTF_Font* font = open(16.0f);
+    ASSERT_NE(font, nullptr);
+    const SDL_Color colour{10, 200, 30, 255};
+    const struct {
+        const char* text;
+        std::size_t length;
+    } cases[] = {{"HELLO", 0}, {"HELLO", 2}, {"gjpqy,;", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const Size expected = string_size(font, c.text, c.length);
+        for (bool blended : {false, true}) {
+            SDL_Surface* surface = blended ? TTF_RenderText_Blended(font, c.text, c.length, colour)
+                                           : TTF_RenderText_Solid(font, c.text, c.length, colour);
+            ASSERT_NE(surface, nullptr) << SDL_GetError();
+            EXPECT_EQ((Size{surface->w, surface->h}), expected);
+            EXPECT_NE(surface->pixels, nullptr);
+            SDL_DestroySurface(surface);
+        }
+    }
+    TTF_CloseFont(font);
+}
+
+TEST_F(FontTest, BlendedSurfaceCarriesTheColourOnTransparency) {
+    TTF_Font* font = open(16.0f);
+    ASSERT_NE(font, nullptr);
+    SDL_Surface* surface = TTF_RenderText_Blended(font, "H", 0, SDL_Color{10, 200, 30, 255});
+    ASSERT_NE(surface, nullptr);
+    ASSERT_EQ(surface->format, SDL_PIXELFORMAT_ARGB8888);
+    int opaque = 0, clear = 0;
+    for (int y = 0; y < surface->h; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) +
+                                                          y * surface->pitch);
+        for (int x = 0; x < surface->w; ++x) {
+            if (row[x] == 0xFF0AC81Eu) ++opaque;
+            if ((row[x] >> 24) == 0) ++clear;
+        }
+    }
+    EXPECT_GT(opaque, 0);
+    EXPECT_GT(clear, 0);
+    EXPECT_EQ(opaque + clear, surface->w * surface->h);  // a pixel font has no soft edge
+    SDL_DestroySurface(surface);
+    TTF_CloseFont(font);
+}
+
+TEST_F(FontTest, EmptyTextRendersNothingWithAnError) {
+    TTF_Font* font = open(16.0f);
+    ASSERT_NE(font, nullptr);
+    SDL_SetError("");
+    EXPECT_EQ(TTF_RenderText_Solid(font, "", 0, SDL_Color{255, 255, 255, 255}), nullptr);
+    EXPECT_TRUE(error_mentions("zero width"));
+    SDL_SetError("");
+    EXPECT_EQ(TTF_RenderText_Blended(font, "", 0, SDL_Color{255, 255, 255, 255}), nullptr);
+    EXPECT_TRUE(error_mentions("zero width"));
+    TTF_CloseFont(font);
+}
+
+TEST_F(FontTest, NullHandlesAreRejectedWithAnError) {
+    const SDL_Color white{255, 255, 255, 255};
+    int w = 7, h = 7;
+    const auto rejected = [](const char* parameter) {
+        const bool named = error_mentions(parameter);
+        SDL_SetError("");
+        return named;
+    };
+    SDL_SetError("");
+    EXPECT_EQ(TTF_OpenFont(nullptr, 12.0f), nullptr);
+    EXPECT_TRUE(rejected("file"));
+    EXPECT_EQ(TTF_CopyFont(nullptr), nullptr);
+    EXPECT_TRUE(rejected("font"));
+    TTF_CloseFont(nullptr);
+    EXPECT_TRUE(rejected("font"));
+    EXPECT_FALSE(TTF_SetFontSize(nullptr, 12.0f));
+    EXPECT_TRUE(rejected("font"));
+    EXPECT_EQ(TTF_GetFontSize(nullptr), 0.0f);
+    EXPECT_TRUE(rejected("font"));
+    TTF_SetFontHinting(nullptr, TTF_HINTING_MONO);
+    EXPECT_TRUE(rejected("font"));
+    EXPECT_EQ(TTF_GetFontHinting(nullptr), TTF_HINTING_INVALID);
+    EXPECT_TRUE(rejected("font"));
+    EXPECT_EQ(TTF_GetFontHeight(nullptr), 0);
+    EXPECT_TRUE(rejected("font"));
+    EXPECT_EQ(TTF_GetFontGeneration(nullptr), 0u);
+    EXPECT_TRUE(rejected("font"));
+    EXPECT_FALSE(TTF_GetStringSize(nullptr, "A", 0, &w, &h));
+    EXPECT_TRUE(rejected("font"));
+    EXPECT_EQ(TTF_RenderText_Solid(nullptr, "A", 0, white), nullptr);
+    EXPECT_TRUE(rejected("font"));
+    EXPECT_EQ(TTF_RenderText_Blended(nullptr, "A", 0, white), nullptr);
+    EXPECT_TRUE(rejected("font"));
+    EXPECT_EQ(TTF_CreateText(nullptr, nullptr, "A", 0), nullptr);
+    EXPECT_TRUE(rejected("font"));
+    EXPECT_FALSE(TTF_GetTextSize(nullptr, &w, &h));
+    EXPECT_TRUE(rejected("text"));
+    TTF_DestroyText(nullptr);
+    EXPECT_TRUE(rejected("text"));
+
+    TTF_Font* font = open(12.0f);
+    ASSERT_NE(font, nullptr);
+    EXPECT_FALSE(TTF_GetStringSize(font, nullptr, 0, &w, &h));
+    EXPECT_TRUE(rejected("text"));
+    EXPECT_EQ(TTF_RenderText_Solid(font, nullptr, 0, white), nullptr);
+    EXPECT_TRUE(rejected("text"));
+    EXPECT_EQ(TTF_CreateText(nullptr, font, nullptr, 3), nullptr);
+    EXPECT_TRUE(rejected("text"));
+    EXPECT_EQ(w, 7);
+    EXPECT_EQ(h, 7);
+    TTF_CloseFont(font);
+}
+
+TEST_F(FontTest, OpeningAMissingOrBrokenFileFails) {
+    SDL_SetError("");
+    EXPECT_EQ(TTF_OpenFont("assets/fonts/no-such-font.ttf", 12.0f), nullptr);
+    EXPECT_STRNE(SDL_GetError(), "");
+    SDL_SetError("");
+    EXPECT_EQ(TTF_OpenFont("assets/fonts", 12.0f), nullptr);
+    EXPECT_STRNE(SDL_GetError(), "");
+
+    const std::filesystem::path junk =
+        std::filesystem::temp_directory_path() / "yox-test-font-junk.ttf";
+    std::FILE* file = std::fopen(junk.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fputs("this is not a font file", file);
+    std::fclose(file);
+    SDL_SetError("");
+    EXPECT_EQ(TTF_OpenFont(junk.c_str(), 12.0f), nullptr);
+    EXPECT_STRNE(SDL_GetError(), "");
+    std::filesystem::remove(junk);
+}
+
+// Engine handles may outlive the font library; nothing they do afterwards may crash.
+TEST_F(FontTest, FontsOutlivingTheLibraryFailSafely) {
+    TTF_Font* font = open(16.0f);
+    ASSERT_NE(font, nullptr);
+    TTF_Text* text = TTF_CreateText(nullptr, font, "AB", 0);
+    ASSERT_NE(text, nullptr);
+    const Uint32 generation = TTF_GetFontGeneration(font);
+    TTF_Quit();
+    ASSERT_EQ(TTF_WasInit(), 0);
+
+    int w = 0, h = 0;
+    EXPECT_FALSE(TTF_GetStringSize(font, "AB", 0, &w, &h));
+    EXPECT_EQ(TTF_GetFontHeight(font), 0);
+    EXPECT_FALSE(TTF_SetFontSize(font, 24.0f));
+    TTF_SetFontHinting(font, TTF_HINTING_MONO);
+    EXPECT_EQ(TTF_RenderText_Blended(font, "AB", 0, SDL_Color{255, 255, 255, 255}), nullptr);
+    EXPECT_EQ(TTF_CopyFont(font), nullptr);
+    EXPECT_FALSE(TTF_GetTextSize(text, &w, &h));
+    EXPECT_EQ(TTF_GetFontSize(font), 16.0f);
+    EXPECT_EQ(TTF_GetFontGeneration(font), generation);
+
+    // A restarted library does not revive the old font, but serves new ones.
+    ASSERT_TRUE(TTF_Init());
+    EXPECT_FALSE(TTF_GetStringSize(font, "AB", 0, &w, &h));
+    TTF_Font* fresh = open(16.0f);
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(string_size(fresh, "AB"), (Size{32, 16}));
+    TTF_Font* copy = TTF_CopyFont(font);  // the file was kept, so a copy can be made
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(string_size(copy, "AB"), (Size{32, 16}));
+    TTF_DestroyText(text);
+    TTF_CloseFont(font);
+    TTF_CloseFont(copy);
+    TTF_CloseFont(fresh);
+}
+
+}  // namespace
