@@ -83,7 +83,7 @@ std::string format_line(Level level, std::string_view message, std::int64_t unix
 
 void log_message(Level level, const std::string& message) {
     if (static_cast<int>(level) < static_cast<int>(current_level)) return;
-    // One insertion, so that lines from two threads cannot interleave mid-line.
+    // Built whole and written in one insertion, so concurrent lines mix less readily.
     *output << format_line(level, message, now_unix_ns());
 }
 

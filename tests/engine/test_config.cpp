@@ -11,6 +11,7 @@
 #include <limits>
 #include <regex>
 #include <sstream>
+#include <unistd.h>
 #include <string>
 #include <utility>
 #include <vector>
