@@ -1,0 +1,274 @@
+#include "engine/config.h"
+#include "engine/log.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <limits>
+#include <regex>
+#include <sstream>
+#include <unistd.h>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// One log line reduced to its level name and message.
+using LogEntry = std::pair<std::string, std::string>;
+
+class ConfigTest : public testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("yox_config_" + std::to_string(::getpid()));
+        fs::create_directories(dir);
+        unsetenv("YOX_CONFIG");
+        yox::config::_shutdown();
+        yox::log::set_output(captured);
+    }
+    void TearDown() override {
+        yox::log::set_output(std::cerr);
+        yox::config::_shutdown();
+        unsetenv("YOX_CONFIG");
+        fs::remove_all(dir);
+    }
+    std::string write_file(const std::string& name, const std::string& bytes) {
+        const std::string path = (dir / name).string();
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+    std::vector<LogEntry> take_log() {
+        static const std::regex line("\x1b\\[1m\x1b\\[\\d+m\\[(.{5})\\]\x1b\\[0m \x1b\\[\\d+m([\\s\\S]*)\x1b\\[0m");
+        std::vector<LogEntry> entries;
+        std::istringstream lines(captured.str());
+        for (std::string text; std::getline(lines, text);) {
+            std::smatch match;
+            if (std::regex_search(text, match, line)) entries.emplace_back(match[1], match[2]);
+            else entries.emplace_back("?", text);
+        }
+        captured.str("");
+        return entries;
+    }
+    fs::path dir;
+    std::ostringstream captured;
+};
+
+TEST_F(ConfigTest, FixtureFileGivesItsSettingsAndWarnings) {
+    const std::string path = write_file("game.cfg",
+                                        "# comment\r\n"                   // 1
+                                        "  display.scale = 2\r\n"         // 2
+                                        "\r\n"                            // 3
+                                        "no equals sign here\r\n"         // 4
+                                        "display.scale=3\r\n"             // 5
+                                        "; another comment\r\n"           // 6
+                                        "= orphan value\r\n"              // 7
+                                        " \t \r\n"                        // 8
+                                        "key=a=b\r\n"                     // 9
+                                        "empty.value =\r\n"               // 10
+                                        "note = 1 # not a comment\r\n"    // 11
+                                        "\tinner key = two  words  \r\n"  // 12
+                                        "last.line = tail");              // 13
+    EXPECT_TRUE(yox::config::load(path));
+
+    const std::vector<LogEntry> expected_log = {
+        {"INFO ", "Config: display.scale = 2"},
+        {"WARN ", path + ":4: ignoring line, use key = value"},
+        {"INFO ", "Config: display.scale = 3"},
+        {"WARN ", path + ":7: ignoring line, use key = value"},
+        {"INFO ", "Config: key = a=b"},
+        {"INFO ", "Config: empty.value = "},
+        {"INFO ", "Config: note = 1 # not a comment"},
+        {"INFO ", "Config: inner key = two  words"},
+        {"INFO ", "Config: last.line = tail"},
+    };
+    EXPECT_EQ(take_log(), expected_log);
+
+    const std::vector<std::pair<std::string, std::string>> settings = {
+        {"display.scale", "3"}, {"key", "a=b"},           {"empty.value", ""},
+        {"note", "1 # not a comment"}, {"inner key", "two  words"}, {"last.line", "tail"},
+    };
+    for (const auto& [key, value] : settings) EXPECT_EQ(yox::config::get_string(key), value) << key;
+    for (const char* absent : {"", "no equals sign here", "# comment", "key=a", "innerkey", "last.line "}) {
+        EXPECT_FALSE(yox::config::has(absent)) << absent;
+    }
+    EXPECT_TRUE(yox::config::has("empty.value"));
+}
+
+struct TextCase {
+    const char* what;
+    std::string bytes;
+    std::vector<std::pair<std::string, std::string>> settings;
+};
+
+void PrintTo(const TextCase& c, std::ostream* os) { *os << c.what; }
+
+class ConfigText : public ConfigTest, public testing::WithParamInterface<TextCase> {};
+
+TEST_P(ConfigText, StoresExactlyTheseSettings) {
+    const TextCase& c = GetParam();
+    ASSERT_TRUE(yox::config::load(write_file("case.cfg", c.bytes)));
+    for (const auto& [key, value] : c.settings) EXPECT_EQ(yox::config::get_string(key), value) << c.what;
+    std::size_t info_lines = 0;
+    for (const auto& [level, message] : take_log()) info_lines += level == "INFO ";
+    EXPECT_EQ(info_lines, c.settings.size()) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, ConfigText,
+    testing::Values(
+        TextCase{"plain line feeds", "a = 1\nb = 2\n", {{"a", "1"}, {"b", "2"}}},
+        TextCase{"carriage returns alone make one line", "a = 1\rb = 2\r", {{"a", "1\rb = 2"}}},
+        TextCase{"a NUL byte ends nothing", std::string("a = 1\0x\nb = 2\n", 14),
+                 {{"a", std::string("1\0x", 3)}, {"b", "2"}}},
+        TextCase{"an empty file", "", {}},
+        TextCase{"only a line feed", "\n", {}}));
+
+TEST_F(ConfigTest, SecondLoadAddsAndOverrides) {
+    ASSERT_TRUE(yox::config::load(write_file("one.cfg", "a = 1\nb = 2\n")));
+    ASSERT_TRUE(yox::config::load(write_file("two.cfg", "b = 20\nc = 30\n")));
+    EXPECT_EQ(yox::config::get_string("a"), "1");
+    EXPECT_EQ(yox::config::get_string("b"), "20");
+    EXPECT_EQ(yox::config::get_string("c"), "30");
+}
+
+TEST_F(ConfigTest, UnreadableFileWarnsOnceAndLoadsNothing) {
+    const std::string path = (dir / "missing.cfg").string();
+    EXPECT_FALSE(yox::config::load(path));
+    const std::vector<LogEntry> log = take_log();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].first, "WARN ");
+    EXPECT_EQ(log[0].second.rfind("Could not read config " + path + ": ", 0), 0u) << log[0].second;
+}
+
+TEST_F(ConfigTest, InitReadsTheFileNamedByTheEnvironment) {
+    ASSERT_TRUE(yox::config::load(write_file("old.cfg", "stale = 1\n")));
+    setenv("YOX_CONFIG", write_file("env.cfg", "display.vsync = on\n").c_str(), 1);
+    take_log();
+    yox::config::_init();
+    EXPECT_FALSE(yox::config::has("stale"));
+    EXPECT_EQ(yox::config::get_bool("display.vsync"), true);
+    EXPECT_EQ(take_log(), (std::vector<LogEntry>{{"INFO ", "Config: display.vsync = on"}}));
+}
+
+TEST_F(ConfigTest, InitWithoutAPathIsSilentAndEmpties) {
+    for (const char* value : {static_cast<const char*>(nullptr), ""}) {
+        ASSERT_TRUE(yox::config::load(write_file("old.cfg", "stale = 1\n")));
+        take_log();
+        if (value) setenv("YOX_CONFIG", value, 1);
+        else unsetenv("YOX_CONFIG");
+        yox::config::_init();
+        EXPECT_FALSE(yox::config::has("stale"));
+        EXPECT_EQ(captured.str(), "");
+    }
+}
+
+TEST_F(ConfigTest, InitWithAnUnreadablePathWarnsOnce) {
+    setenv("YOX_CONFIG", (dir / "nowhere.cfg").string().c_str(), 1);
+    yox::config::_init();
+    const std::vector<LogEntry> log = take_log();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].second.rfind("Could not read config ", 0), 0u);
+}
+
+TEST_F(ConfigTest, ShutdownForgetsEverything) {
+    ASSERT_TRUE(yox::config::load(write_file("a.cfg", "a = 1\n")));
+    yox::config::_shutdown();
+    EXPECT_FALSE(yox::config::has("a"));
+}
+
+TEST_F(ConfigTest, MissingKeyIsSilentForEveryGetter) {
+    EXPECT_FALSE(yox::config::has("nope"));
+    EXPECT_FALSE(yox::config::get_string("nope"));
+    EXPECT_FALSE(yox::config::get_bool("nope"));
+    EXPECT_FALSE(yox::config::get_int("nope"));
+    EXPECT_FALSE(yox::config::get_float("nope"));
+    EXPECT_EQ(captured.str(), "");
+}
+
+enum class Getter { BOOL, INT, FLOAT };
+
+struct GetterCase {
+    Getter getter;
+    const char* value;
+    std::optional<double> expected;  // no value: rejected with the getter's warning
+};
+
+void PrintTo(const GetterCase& c, std::ostream* os) {
+    const char* names[] = {"bool", "int", "float"};
+    *os << names[static_cast<int>(c.getter)] << " '" << c.value << "'";
+}
+
+class ConfigGetter : public ConfigTest, public testing::WithParamInterface<GetterCase> {};
+
+TEST_P(ConfigGetter, ConvertsOrWarns) {
+    const GetterCase& c = GetParam();
+    ASSERT_TRUE(yox::config::load(write_file("g.cfg", std::string("k = ") + c.value + "\n")));
+    take_log();
+    std::optional<double> got;
+    const char* advice = "";
+    switch (c.getter) {
+        case Getter::BOOL:
+            if (auto v = yox::config::get_bool("k")) got = *v;
+            advice = "use true or false";
+            break;
+        case Getter::INT:
+            if (auto v = yox::config::get_int("k")) got = *v;
+            advice = "use a whole number";
+            break;
+        case Getter::FLOAT:
+            if (auto v = yox::config::get_float("k")) got = *v;
+            advice = "use a number";
+            break;
+    }
+    EXPECT_EQ(got, c.expected) << c.value;
+    const std::vector<LogEntry> log = take_log();
+    if (c.expected) {
+        EXPECT_TRUE(log.empty()) << c.value;
+    } else {
+        const std::string warning = std::string("Ignoring config k = ") + c.value + ", " + advice;
+        EXPECT_EQ(log, (std::vector<LogEntry>{{"WARN ", warning}}));
+    }
+}
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, ConfigGetter,
+    testing::Values(
+        GetterCase{Getter::BOOL, "1", 1}, GetterCase{Getter::BOOL, "TRUE", 1},
+        GetterCase{Getter::BOOL, "Yes", 1}, GetterCase{Getter::BOOL, "on", 1},
+        GetterCase{Getter::BOOL, "0", 0}, GetterCase{Getter::BOOL, "false", 0},
+        GetterCase{Getter::BOOL, "NO", 0}, GetterCase{Getter::BOOL, "Off", 0},
+        GetterCase{Getter::BOOL, "2", {}}, GetterCase{Getter::BOOL, "y", {}},
+        GetterCase{Getter::BOOL, "enabled", {}}, GetterCase{Getter::BOOL, "", {}},
+        GetterCase{Getter::BOOL, "\xc3\x9cN", {}},
+        GetterCase{Getter::INT, "+3", 3}, GetterCase{Getter::INT, "007", 7},
+        GetterCase{Getter::INT, "-12", -12}, GetterCase{Getter::INT, "2147483647", 2147483647},
+        GetterCase{Getter::INT, "-2147483648", -2147483648.0},
+        GetterCase{Getter::INT, "4.0", {}}, GetterCase{Getter::INT, "0x10", {}},
+        GetterCase{Getter::INT, "12abc", {}}, GetterCase{Getter::INT, "3000000000", {}},
+        GetterCase{Getter::INT, "2147483648", {}}, GetterCase{Getter::INT, "99999999999999999999", {}},
+        GetterCase{Getter::INT, "+", {}}, GetterCase{Getter::INT, "", {}},
+        GetterCase{Getter::INT, "1 2", {}},
+        GetterCase{Getter::FLOAT, "1e3", 1000}, GetterCase{Getter::FLOAT, "-2.5", -2.5},
+        GetterCase{Getter::FLOAT, "+.5", 0.5}, GetterCase{Getter::FLOAT, "inf", kInf},
+        GetterCase{Getter::FLOAT, "1.5x", {}}, GetterCase{Getter::FLOAT, "1e39", {}},
+        GetterCase{Getter::FLOAT, "abc", {}}, GetterCase{Getter::FLOAT, "", {}},
+        GetterCase{Getter::FLOAT, ".", {}}));
+
+TEST_F(ConfigTest, RejectedValueWarnsOnEveryCall) {
+    ASSERT_TRUE(yox::config::load(write_file("r.cfg", "display.scale = big\n")));
+    take_log();
+    EXPECT_FALSE(yox::config::get_int("display.scale"));
+    EXPECT_FALSE(yox::config::get_int("display.scale"));
+    EXPECT_EQ(take_log().size(), 2u);
+    EXPECT_EQ(yox::config::get_string("display.scale"), "big");
+}
+
+}  // namespace
