@@ -1,0 +1,18 @@
+#include "engine/yox.h"
+#include "game/game.h"
+#include "game/init.h"
+#include "game/menu.h"
+
+#include <memory>
+
+int main(int, char**) {
+    yox::core::init(1024, 768, 1);
+
+    yox::scene::SceneManager<ProgramState> manager;
+    manager.register_scene(ProgramState::INIT, std::make_shared<Init>(manager));
+    manager.register_scene(ProgramState::MENU, std::make_shared<Menu>(manager));
+    manager.register_scene(ProgramState::GAME, std::make_shared<Game>(manager));
+    manager.set_next_scene(ProgramState::INIT);
+    manager.start();
+    return 0;
+}
