@@ -57,6 +57,8 @@ bool SDL_SetHint(const char* name, const char* value) {
     return ::SDL_SetHint(name, value) == ::SDL_TRUE;
 }
 
+const char* SDL_GetHint(const char* name) { return name ? ::SDL_GetHint(name) : nullptr; }
+
 const char* SDL_getenv(const char* name) { return name ? ::SDL_getenv(name) : nullptr; }
 
 void SDL_free(void* memory) { ::SDL_free(memory); }
