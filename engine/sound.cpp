@@ -313,6 +313,7 @@ float voice_gain(int index) { return voices.at(static_cast<std::size_t>(index)).
 float voice_cutoff(int index) {
     return voices.at(static_cast<std::size_t>(index)).filter.cutoff.load();
 }
+float sent_music_gain() { return music_sent_gain; }
 
 }  // namespace detail
 
