@@ -144,12 +144,12 @@ TEST_F(Sound, DuckingRampsHoldsAndRecovers) {
     _update();  // takes up the frozen clock
     play_music(tone, 1.0f, 0.0f);
     EXPECT_FLOAT_EQ(detail::sent_music_gain(), 1.0f);
-    duck(Bus::MUSIC, 0.5f, 0.8f, 0.2f);
-    // Steps of 50 ms: down at 1/0.2 per second, held until 0.8 s, back up by 0.9 s.
-    const float expected[] = {0.75f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f,
-                              0.5f,  0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.75f, 1.0f};
-    for (int i = 0; i < 18; ++i) {
-        sdl3::testing::freeze_ticks_ns(t0 + 50'000'000ull * static_cast<std::uint64_t>(i + 1));
+    // Times exact in binary: steps of 1/16 s, a 0.25 s ramp, held for 0.75 s.
+    duck(Bus::MUSIC, 0.5f, 0.75f, 0.25f);
+    const float expected[] = {0.75f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f,
+                              0.5f,  0.5f, 0.5f, 0.5f, 0.5f, 0.75f, 1.0f};
+    for (int i = 0; i < 14; ++i) {
+        sdl3::testing::freeze_ticks_ns(t0 + 62'500'000ull * static_cast<std::uint64_t>(i + 1));
         _update();
         EXPECT_NEAR(detail::sent_music_gain(), expected[i], 1e-4f) << "step " << i;
     }
@@ -181,8 +181,6 @@ TEST(LowPass, PassesThroughWhenOffAndFiltersOnePolePerChannel) {
     EXPECT_EQ(std::vector<float>(block, block + 8), before);
 
     // A step from the remembered last frame: y = h + (x - h) a, per channel.
-    yox::sound::SoundHandle none;
-    (void)none;
     filter.cutoff.store(1000.0f);
     float step[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     detail::low_pass(filter, stereo, step, 4);
