@@ -150,10 +150,13 @@ TEST(Deleters, SkipTheirLibraryOnceItHasStopped) {
     auto font = load_font(font_path, 10.0f);
     auto target = create_texture(8, 8);
     yox::core::shutdown();
-    // Released after their libraries: nothing is called (the sanitizers would see it).
+    ASSERT_EQ(TTF_WasInit(), 0);
+    ASSERT_EQ(yox::display::get_renderer(), nullptr);
+    // Released after their libraries stopped: a call into them would be a use after free,
+    // which the sanitizer build reports.
     font.reset();
     target.reset();
-    SUCCEED();
+    EXPECT_EQ(font.use_count(), 0);
 }
 
 }  // namespace
