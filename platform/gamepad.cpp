@@ -23,7 +23,7 @@ void forget(std::vector<SDL_Gamepad*>::iterator entry) {
     open_gamepads.erase(entry);
 }
 
-// SDL2 still has this pad open under that id; false after SDL_Quit closed everything.
+// SDL2 still has this pad open under that id; false once SDL_Quit closed everything.
 bool still_open(const SDL_Gamepad* gamepad) {
     return ::SDL_GameControllerFromInstanceID(gamepad->id) == gamepad->handle;
 }
