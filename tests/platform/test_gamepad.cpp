@@ -97,6 +97,16 @@ TEST_F(Gamepads, HotPlugCarriesInstanceIdsThroughEveryEvent) {
     EXPECT_NE(again, id) << "a returning pad gets a new instance id";
 }
 
+TEST_F(Gamepads, PadGoneBeforeThePollIsNotAnnounced) {
+    // The added event names a device index, which means nothing once the pad has left.
+    const SDL_JoystickID id = attach();
+    ASSERT_TRUE(vt::detach_virtual_gamepad(id));
+    const std::vector<SDL_Event> events = drain();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].type, SDL_EVENT_GAMEPAD_REMOVED);
+    EXPECT_EQ(events[0].gdevice.which, id);
+}
+
 TEST_F(Gamepads, AxisValuesArriveExactly) {
     const SDL_JoystickID id = attach();
     SDL_Gamepad* pad = SDL_OpenGamepad(id);
