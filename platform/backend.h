@@ -47,5 +47,8 @@ SDL_Surface* wrap_surface(::SDL_Surface* surface);
 // The SDL2 surface behind a layer surface; the layer surface keeps owning it.
 ::SDL_Surface* unwrap_surface(SDL_Surface* surface);
 
+// SDL2's device index of the joystick with that instance id, or -1 with an error.
+int device_index_of(SDL_JoystickID instance_id);
+
 }  // namespace detail
 }  // namespace sdl3
