@@ -167,12 +167,22 @@ TEST_F(Pads, RumbleIsScaledClampedAndSentToEveryPad) {
     EXPECT_FALSE(rumble_controller(ANY_CONTROLLER, 1.0f, 1.0f, 10));
 }
 
-TEST(DeadZone, IsClampedAndNotANumberCountsAsNone) {
-    set_controller_dead_zone(ANY_CONTROLLER, 1.5f);
-    set_controller_dead_zone(ANY_CONTROLLER, std::nanf(""));
-    set_controller_dead_zone(ANY_CONTROLLER, -0.3f);
-    EXPECT_FLOAT_EQ(get_controller_axis(ANY_CONTROLLER, ControllerAxis::LEFTX), 0.0f);
-    EXPECT_EQ(get_controller_stick(ANY_CONTROLLER, ControllerStick::RIGHT).x, 0.0f);
+TEST_F(Pads, DeadZonesAreClampedAndNotANumberCountsAsNone) {
+    const SDL_JoystickID id = plug(1);
+    testing::set_virtual_gamepad_axis(id, SDL_GAMEPAD_AXIS_RIGHT_TRIGGER, raw(0.625f));
+    yox::core::update();
+    set_controller_dead_zone(ANY_CONTROLLER, 1.5f);  // 0.99
+    EXPECT_FLOAT_EQ(get_controller_axis(0, ControllerAxis::RIGHT_TRIGGER), 0.0f);
+    set_controller_dead_zone(0, std::nanf(""));  // none
+    EXPECT_NEAR(get_controller_axis(0, ControllerAxis::RIGHT_TRIGGER), 0.625f, 1e-4f);
+    set_controller_dead_zone(ANY_CONTROLLER, -0.3f);  // none, also for later pads
+    const SDL_JoystickID later = plug(2);
+    testing::set_virtual_gamepad_axis(later, SDL_GAMEPAD_AXIS_RIGHT_TRIGGER, raw(0.1f));
+    yox::core::update();
+    EXPECT_NEAR(get_controller_axis(1, ControllerAxis::RIGHT_TRIGGER), 0.1f, 1e-4f);
+    set_controller_dead_zone(ANY_CONTROLLER, 0.25f);
+    unplug(id);
+    unplug(later);
 }
 
 }  // namespace
