@@ -242,6 +242,15 @@ MIX_Audio* decode_wav(const char* path) {
 
 // ---- Mixing, with state_lock held ----
 
+// Takes a position past the end back into the audio for the loops left; false when none are.
+bool wrap(MIX_Track* track, Uint64* position, Uint64 count) {
+    const Uint64 wraps = (*position >> 32) / count;
+    if (track->loops_left >= 0 && wraps > static_cast<Uint64>(track->loops_left)) return false;
+    if (track->loops_left > 0) track->loops_left -= static_cast<Sint64>(wraps);
+    *position -= (wraps * count) << 32;
+    return true;
+}
+
 // Resamples by linear interpolation into dst (C channels) and advances, looping as asked;
 // returns the frames made and sets *ended when the input ran out.
 template <int C>
@@ -252,24 +261,29 @@ int resample(MIX_Track* track, float* dst, int frames, Uint64 step, bool* ended)
     Uint64 position = track->position;
     int made = 0;
     while (made < frames) {
-        const Uint64 index = position >> 32;
-        const float frac = static_cast<float>(position & 0xFFFFFFFFu) * (1.0f / 4294967296.0f);
-        const float* a = pcm + index * C;
-        // Across a loop point the last frame blends into the first, so the seam does not click.
-        const float* b = index + 1 < count ? a + C : (track->loops_left != 0 ? pcm : a);
-        for (int c = 0; c < C; ++c) dst[made * C + c] = a[c] + (b[c] - a[c]) * frac;
-        ++made;
-        position += step;
-        if (position >= end) {
-            const Uint64 wraps = (position >> 32) / count;
-            if (track->loops_left >= 0 && wraps > static_cast<Uint64>(track->loops_left)) {
-                *ended = true;
-                break;
+        if (position >= end && !wrap(track, &position, count)) {
+            *ended = true;
+            break;
+        }
+        if ((position >> 32) + 1 < count) {
+            // Both neighbours inside the audio: no seam or end to look out for.
+            for (; made < frames && (position >> 32) + 1 < count; ++made, position += step) {
+                const float frac = static_cast<float>(position & 0xFFFFFFFFu) * (1.0f / 4294967296.0f);
+                const float* a = pcm + (position >> 32) * C;
+                for (int c = 0; c < C; ++c) dst[made * C + c] = a[c] + (a[C + c] - a[c]) * frac;
             }
-            if (track->loops_left > 0) track->loops_left -= static_cast<Sint64>(wraps);
-            position -= (wraps * count) << 32;
+        } else {
+            // The last frame: across a loop point it blends into the first, so the seam does not click.
+            const float frac = static_cast<float>(position & 0xFFFFFFFFu) * (1.0f / 4294967296.0f);
+            const float* a = pcm + (position >> 32) * C;
+            const float* b = track->loops_left != 0 ? pcm : a;
+            for (int c = 0; c < C; ++c) dst[made * C + c] = a[c] + (b[c] - a[c]) * frac;
+            ++made;
+            position += step;
         }
     }
+    // Settle a wrap that the last step reached, so the end is seen in this block.
+    if (!*ended && position >= end && !wrap(track, &position, count)) *ended = true;
     track->position = position;
     return made;
 }
@@ -319,11 +333,25 @@ void placement_gains(const MIX_Track* track, float* left, float* right, bool* do
     *right *= track->gain;
 }
 
-void place(const MIX_Track* track, const float* src, int in_channels, int frames, float* dst,
-           int out_channels) {
+void place(const MIX_Track* track, const float* __restrict src, int in_channels, int frames,
+           float* __restrict dst, int out_channels) {
     float gl, gr;
     bool downmix;
     placement_gains(track, &gl, &gr, &downmix);
+    if (out_channels == 2 && in_channels == 1) {
+        for (int i = 0; i < frames; ++i) {
+            dst[2 * i] = src[i] * gl;
+            dst[2 * i + 1] = src[i] * gr;
+        }
+        return;
+    }
+    if (out_channels == 2 && !downmix) {
+        for (int i = 0; i < frames; ++i) {
+            dst[2 * i] = src[2 * i] * gl;
+            dst[2 * i + 1] = src[2 * i + 1] * gr;
+        }
+        return;
+    }
     for (int i = 0; i < frames; ++i) {
         float l, r;
         if (in_channels == 1) {
@@ -348,6 +376,18 @@ void place(const MIX_Track* track, const float* src, int in_channels, int frames
     }
 }
 
+// Unrolled by four so that the compiler packs it into vector adds.
+void accumulate(float* __restrict sum, const float* __restrict block, int samples) {
+    int i = 0;
+    for (; i + 4 <= samples; i += 4) {
+        sum[i] += block[i];
+        sum[i + 1] += block[i + 1];
+        sum[i + 2] += block[i + 2];
+        sum[i + 3] += block[i + 3];
+    }
+    for (; i < samples; ++i) sum[i] += block[i];
+}
+
 void mix_track(MIX_Mixer* mixer, MIX_Track* track, int frames) {
     MIX_Audio* audio = track->audio;
     if (!audio || audio->frames == 0) {
@@ -365,32 +405,49 @@ void mix_track(MIX_Mixer* mixer, MIX_Track* track, int frames) {
     place(track, mixer->source, audio->channels, made, mixer->block, out_channels);
     if (track->cooked)
         track->cooked(track->cooked_userdata, track, &mixer->cooked_spec, mixer->block, made * out_channels);
-    const int samples = made * out_channels;
-    for (int i = 0; i < samples; ++i) mixer->sum[i] += mixer->block[i];
+    accumulate(mixer->sum, mixer->block, made * out_channels);
 }
+
+// Clipped to ±1; written so that NaN becomes −1 rather than reaching an integer conversion.
+float clip(float v) {
+    v = v > -1.0f ? v : -1.0f;
+    return v < 1.0f ? v : 1.0f;
+}
+
+// Rounds half away from zero; cheaper than lrint, which is a library call here.
+int round_to_int(float v) { return static_cast<int>(v + (v < 0.0f ? -0.5f : 0.5f)); }
 
 void write_output(const MIX_Mixer* mixer, Uint8* out, int samples) {
     const float gain = mixer->gain;
-    for (int i = 0; i < samples; ++i) {
-        float v = mixer->sum[i] * gain;
-        // Written so that NaN becomes −1 rather than reaching an integer conversion.
-        v = v > -1.0f ? v : -1.0f;
-        v = v < 1.0f ? v : 1.0f;
-        switch (mixer->spec.format) {
-            case SDL_AUDIO_F32LE: std::memcpy(out + 4 * i, &v, 4); break;
-            case SDL_AUDIO_S16LE: {
-                const Sint16 s = static_cast<Sint16>(std::lrint(v * 32767.0f));
+    const float* sum = mixer->sum;
+    switch (mixer->spec.format) {
+        case SDL_AUDIO_F32LE:
+            for (int i = 0; i < samples; ++i) {
+                const float v = clip(sum[i] * gain);
+                std::memcpy(out + 4 * i, &v, 4);
+            }
+            break;
+        case SDL_AUDIO_S16LE:
+            for (int i = 0; i < samples; ++i) {
+                const auto s = static_cast<Sint16>(round_to_int(clip(sum[i] * gain) * 32767.0f));
                 std::memcpy(out + 2 * i, &s, 2);
-                break;
             }
-            case SDL_AUDIO_S32LE: {
-                const Sint32 s = static_cast<Sint32>(std::lrint(static_cast<double>(v) * 2147483647.0));
+            break;
+        case SDL_AUDIO_S32LE:
+            for (int i = 0; i < samples; ++i) {
+                const double v = static_cast<double>(clip(sum[i] * gain)) * 2147483647.0;
+                const auto s = static_cast<Sint32>(v + (v < 0.0 ? -0.5 : 0.5));
                 std::memcpy(out + 4 * i, &s, 4);
-                break;
             }
-            case SDL_AUDIO_S8: out[i] = static_cast<Uint8>(static_cast<Sint8>(std::lrint(v * 127.0f))); break;
-            default: out[i] = static_cast<Uint8>(std::lrint(v * 127.0f) + 128); break;
-        }
+            break;
+        case SDL_AUDIO_S8:
+            for (int i = 0; i < samples; ++i)
+                out[i] = static_cast<Uint8>(static_cast<Sint8>(round_to_int(clip(sum[i] * gain) * 127.0f)));
+            break;
+        default:
+            for (int i = 0; i < samples; ++i)
+                out[i] = static_cast<Uint8>(round_to_int(clip(sum[i] * gain) * 127.0f) + 128);
+            break;
     }
 }
 

@@ -161,6 +161,12 @@ TEST_F(MixerTest, LoopCountsGiveExactLengths) {
             EXPECT_FLOAT_EQ(out[2 * 1000], ramp_at(0));
             EXPECT_FLOAT_EQ(out[2 * 1500 + 1], ramp_at(500));
         }
+        if (c.loops >= 0) {
+            // Ending exactly at the end of a block stops the track with that block.
+            play(audio, c.loops);
+            generate(c.expected);
+            EXPECT_FALSE(MIX_TrackPlaying(track));
+        }
     }
 }
 
@@ -200,8 +206,8 @@ TEST_F(MixerTest, StoppingAPausedTrackWithAFadeStopsAtOnce) {
 
 TEST_F(MixerTest, FrequencyRatioAndInputRateSetTheDuration) {
     struct Case { int rate; float ratio; int expected; };
-    for (const Case c : {Case{44100, 2.0f, 500}, Case{44100, 0.5f, 2000}, Case{22050, 1.0f, 2000},
-                         Case{88200, 1.0f, 500}}) {
+    for (const Case c : {Case{44100, 2.0f, 500}, Case{44100, 3.0f, 334}, Case{44100, 0.5f, 2000},
+                         Case{22050, 1.0f, 2000}, Case{88200, 1.0f, 500}}) {
         SCOPED_TRACE(testing::Message() << c.rate << " Hz, ratio " << c.ratio);
         MIX_Audio* audio = load(write_wav("ramp_" + std::to_string(c.rate) + ".wav", c.rate, 1, ramp(1000)));
         ASSERT_TRUE(MIX_SetTrackFrequencyRatio(track, c.ratio));
@@ -575,6 +581,8 @@ TEST(MixerLoad, RejectsBrokenWavFiles) {
 // so only the shape of the output is checked.
 TEST(MixerDevice, PlaysThroughTheDiskDriver) {
     const std::string raw = (temp_dir() / "out.raw").string();
+    const char* driver = std::getenv("SDL_AUDIODRIVER");
+    const std::string previous_driver = driver ? driver : "";
     ::setenv("SDL_AUDIODRIVER", "disk", 1);
     ::setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
     const std::string wav = write_wav("devramp.wav", 44100, 1, ramp(8820, 3));  // 0.2 s
@@ -593,6 +601,8 @@ TEST(MixerDevice, PlaysThroughTheDiskDriver) {
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     EXPECT_FALSE(MIX_TrackPlaying(track));
     MIX_Quit();
+    if (driver) ::setenv("SDL_AUDIODRIVER", previous_driver.c_str(), 1);
+    else ::unsetenv("SDL_AUDIODRIVER");
 
     std::ifstream in(raw, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), {});
