@@ -216,7 +216,7 @@ TEST_F(MixerTest, FrequencyRatioAndInputRateSetTheDuration) {
         const std::vector<float> out = generate(3000);
         EXPECT_EQ(audible_frames(out), c.expected);
         EXPECT_TRUE(silent_from(out, c.expected));
-        const float step = 1000.0f / static_cast<float>(c.expected);
+        const float step = c.ratio * static_cast<float>(c.rate) / 44100.0f;
         // Linear interpolation between neighbouring input frames.
         for (int k : {1, 3, 101, c.expected / 2 - 1}) {
             const float at = step * static_cast<float>(k);
