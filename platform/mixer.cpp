@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <mutex>
 #include <new>
 #include <type_traits>
@@ -51,7 +52,6 @@ constexpr int chunk_frames = 512;  // frames mixed per pass; also the cooked blo
 constexpr int max_freq = 1000000;
 constexpr Sint64 max_file_bytes = Sint64{256} << 20;
 constexpr Uint64 max_fade_frames = Uint64{1} << 31;  // keeps fades inside 32.32
-constexpr Uint64 one = Uint64{1} << 32;
 
 }  // namespace
 
@@ -118,8 +118,10 @@ bool check_spec(const SDL_AudioSpec* spec) {
     return true;
 }
 
-// ms·rate/1000 rounded down, split so that a large ms cannot overflow.
+// ms·rate/1000 rounded down, split so that a large ms cannot overflow; saturates.
 Sint64 ms_to_frames(Sint64 ms, int rate) {
+    constexpr Sint64 most = std::numeric_limits<Sint64>::max();
+    if (ms / 1000 >= most / rate) return most;
     return (ms / 1000) * rate + (ms % 1000) * rate / 1000;
 }
 
@@ -616,7 +618,8 @@ int MIX_Generate(MIX_Mixer* mixer, void* buffer, int buflen) {
 
 bool MIX_SetMixerGain(MIX_Mixer* mixer, float gain) {
     if (!mixer) return detail::fail_null("mixer");
-    if (!(gain >= 0.0f)) return detail::fail("Gain must not be negative");
+    // An infinite gain would turn silence into NaN (∞·0).
+    if (!(gain >= 0.0f && std::isfinite(gain))) return detail::fail("Gain must be finite and not negative");
     Guard guard(state_lock);
     mixer->gain = gain;
     return true;
@@ -754,7 +757,8 @@ Sint64 MIX_TrackMSToFrames(MIX_Track* track, Sint64 ms) {
 
 bool MIX_SetTrackGain(MIX_Track* track, float gain) {
     if (!track) return detail::fail_null("track");
-    if (!(gain >= 0.0f)) return detail::fail("Gain must not be negative");
+    // An infinite gain would turn silence into NaN (∞·0).
+    if (!(gain >= 0.0f && std::isfinite(gain))) return detail::fail("Gain must be finite and not negative");
     Guard guard(state_lock);
     track->gain = gain;
     return true;
@@ -768,6 +772,8 @@ float MIX_GetTrackGain(MIX_Track* track) {
 
 bool MIX_SetTrackStereo(MIX_Track* track, const MIX_StereoGains* gains) {
     if (!track) return detail::fail_null("track");
+    if (gains && (std::isinf(gains->left) || std::isinf(gains->right)))
+        return detail::fail("Stereo gains must be finite");
     Guard guard(state_lock);
     if (!gains) {
         track->placement = MIX_Track::Placement::none;

@@ -428,7 +428,8 @@ TEST_F(MixerTest, MillisecondsToFramesUseTheInputRate) {
     struct Case { int rate; Sint64 ms; Sint64 frames; };
     for (const Case c : {Case{44100, 80, 3528}, Case{44100, 0, 0}, Case{44100, 1, 44}, Case{22050, 999, 22027},
                          Case{48000, 1500, 72000}, Case{44100, -1, -1},
-                         Case{44100, 1000000000000000LL, 44100000000000000LL}}) {
+                         Case{44100, 1000000000000000LL, 44100000000000000LL},
+                         Case{44100, INT64_MAX, INT64_MAX}}) {
         SCOPED_TRACE(testing::Message() << c.rate << " Hz, " << c.ms << " ms");
         MIX_SetTrackAudio(track, load(write_wav("r" + std::to_string(c.rate) + ".wav", c.rate, 1, ramp(10))));
         MIX_SetTrackFrequencyRatio(track, 2.0f);  // the ratio plays no part
@@ -442,6 +443,10 @@ TEST_F(MixerTest, MillisecondsToFramesUseTheInputRate) {
 TEST_F(MixerTest, RejectsOutOfRangeSettings) {
     EXPECT_FALSE(MIX_SetTrackGain(track, -0.5f));
     EXPECT_FALSE(MIX_SetTrackGain(track, NAN));
+    EXPECT_FALSE(MIX_SetTrackGain(track, INFINITY));
+    EXPECT_FALSE(MIX_SetMixerGain(mixer, INFINITY));
+    const MIX_StereoGains infinite{INFINITY, 1.0f};
+    EXPECT_FALSE(MIX_SetTrackStereo(track, &infinite));
     EXPECT_FLOAT_EQ(MIX_GetTrackGain(track), 1.0f);
     EXPECT_FALSE(MIX_SetMixerGain(mixer, -1.0f));
     EXPECT_FLOAT_EQ(MIX_GetMixerGain(mixer), 1.0f);
