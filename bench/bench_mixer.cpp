@@ -146,7 +146,7 @@ void BM_MixOneSecond(benchmark::State& state) {
         MIX_SetTrackGain(track, 0.1f);
         MIX_SetTrackFrequencyRatio(track, 0.5f + 1.5f * static_cast<float>(i) / (voice_count - 1));
         filters[static_cast<size_t>(i)].cutoff = voice_cutoff(i);
-        MIX_SetTrackCookedCallback(track, low_pass, &filters[static_cast<size_t>(i)]);
+        if (state.range(0)) MIX_SetTrackCookedCallback(track, low_pass, &filters[static_cast<size_t>(i)]);
         MIX_PlayTrack(track, loop);
     }
     MIX_Track* music = MIX_CreateTrack(mixer);
@@ -174,4 +174,5 @@ void BM_MixOneSecond(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_MixOneSecond)->Unit(benchmark::kMillisecond);
+// Argument: 1 with the low-pass callback on every voice, 0 without.
+BENCHMARK(BM_MixOneSecond)->ArgName("filtered")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);

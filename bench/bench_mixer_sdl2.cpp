@@ -83,7 +83,7 @@ void BM_SDL2MixerOneSecond(benchmark::State& state) {
         Mix_SetPanning(i, static_cast<Uint8>(255.0f * std::sqrt((1 - p) / 2)),
                        static_cast<Uint8>(255.0f * std::sqrt((1 + p) / 2)));
         filters[static_cast<size_t>(i)].a = 1.0f - std::exp(-2.0f * static_cast<float>(M_PI) * voice_cutoff(i) / rate);
-        Mix_RegisterEffect(i, low_pass, nullptr, &filters[static_cast<size_t>(i)]);
+        if (state.range(0)) Mix_RegisterEffect(i, low_pass, nullptr, &filters[static_cast<size_t>(i)]);
         Mix_Volume(i, MIX_MAX_VOLUME / 10);
         Mix_PlayChannel(i, chunks.back(), -1);
     }
@@ -122,4 +122,5 @@ void BM_SDL2MixerOneSecond(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_SDL2MixerOneSecond)->UseManualTime()->Unit(benchmark::kMillisecond);
+// Argument: 1 with the low-pass effect on every channel, 0 without.
+BENCHMARK(BM_SDL2MixerOneSecond)->ArgName("filtered")->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -403,6 +403,7 @@ void mix_track(MIX_Mixer* mixer, MIX_Track* track, int frames) {
                                     : resample<2>(track, mixer->source, frames, step, &ended);
     made = apply_fades(track, mixer->source, made, audio->channels, step, &ended);
     if (ended) halt(track);
+    if (made == 0) return;
     const int out_channels = mixer->spec.channels;
     place(track, mixer->source, audio->channels, made, mixer->block, out_channels);
     if (track->cooked)
