@@ -480,16 +480,19 @@ void SDLCALL device_callback(void* userdata, Uint8* stream, int len) {
     mix(mixer, stream, len / mixer->frame_bytes);
 }
 
-MIX_Mixer* new_mixer(const SDL_AudioSpec& spec, ::SDL_AudioDeviceID device) {
+void set_format(MIX_Mixer* mixer, const SDL_AudioSpec& spec) {
+    mixer->spec = spec;
+    mixer->cooked_spec = {SDL_AUDIO_F32LE, spec.channels, spec.freq};
+    mixer->frame_bytes = sample_bytes(spec.format) * spec.channels;
+}
+
+MIX_Mixer* new_mixer(const SDL_AudioSpec& spec) {
     auto* mixer = new (std::nothrow) MIX_Mixer;
     if (!mixer) {
         ::SDL_OutOfMemory();
         return nullptr;
     }
-    mixer->device = device;
-    mixer->spec = spec;
-    mixer->cooked_spec = {SDL_AUDIO_F32LE, spec.channels, spec.freq};
-    mixer->frame_bytes = sample_bytes(spec.format) * spec.channels;
+    set_format(mixer, spec);
     return mixer;
 }
 
@@ -535,12 +538,12 @@ MIX_Mixer* MIX_CreateMixerDevice(SDL_AudioDeviceID device, const SDL_AudioSpec* 
     if (::SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return nullptr;
 
     // The layer's format values are SDL2's; SDL2 converts to whatever the hardware takes.
-    MIX_Mixer* mixer = new_mixer(request, 0);
+    MIX_Mixer* mixer = new_mixer(request);
     ::SDL_AudioSpec want{}, have{};
     want.freq = request.freq;
     want.format = static_cast<::SDL_AudioFormat>(request.format);
     want.channels = static_cast<Uint8>(request.channels);
-    want.samples = 1024;
+    want.samples = 1024;  // about 23 ms at 44.1 kHz
     want.callback = device_callback;
     want.userdata = mixer;
     const ::SDL_AudioDeviceID id =
@@ -556,11 +559,8 @@ MIX_Mixer* MIX_CreateMixerDevice(SDL_AudioDeviceID device, const SDL_AudioSpec* 
         ::SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
     }
-    const SDL_AudioSpec obtained{request.format, have.channels, have.freq};
     mixer->device = id;
-    mixer->spec = obtained;
-    mixer->cooked_spec = {SDL_AUDIO_F32LE, obtained.channels, obtained.freq};
-    mixer->frame_bytes = sample_bytes(obtained.format) * obtained.channels;
+    set_format(mixer, {request.format, have.channels, have.freq});
     {
         Guard guard(state_lock);
         link(mixers, mixer);
@@ -572,7 +572,7 @@ MIX_Mixer* MIX_CreateMixerDevice(SDL_AudioDeviceID device, const SDL_AudioSpec* 
 MIX_Mixer* MIX_CreateMixer(const SDL_AudioSpec* spec) {
     Guard guard(state_lock);
     if (!check_initialized() || !check_spec(spec)) return nullptr;
-    MIX_Mixer* mixer = new_mixer(*spec, 0);
+    MIX_Mixer* mixer = new_mixer(*spec);
     if (mixer) link(mixers, mixer);
     return mixer;
 }
