@@ -156,8 +156,11 @@ SDL_GLContext SDL_GL_CreateContext(SDL_Window* window) {
     return static_cast<SDL_GLContext>(::SDL_GL_CreateContext(window->handle));
 }
 
-// A null context releases the current one, as in SDL3; SDL2 then ignores the window.
+// A null context releases the current one, as in SDL3.
 bool SDL_GL_MakeCurrent(SDL_Window* window, SDL_GLContext context) {
+    // SDL2 would call into a video driver without OpenGL (the dummy one) and crash; with
+    // nothing current there is nothing to release.
+    if (!context && !::SDL_GL_GetCurrentContext()) return true;
     return ::SDL_GL_MakeCurrent(window ? window->handle : nullptr, context) == 0;
 }
 

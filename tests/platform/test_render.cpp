@@ -447,29 +447,30 @@ TEST_F(Render, LetterboxPlacesTheLogicalAreaAsSdl3Does) {
 }
 
 TEST_F(Render, LetterboxFollowsTheWindowSize) {
-    letterbox(1300, 700);
-    const SDL_FRect all{0, 0, 1024, 768};
-    SDL_SetRenderDrawColor(renderer, 255, 0, 0, 255);
-    ASSERT_TRUE(SDL_RenderFillRect(renderer, &all));
+    letterbox(2048, 1536);
+    const auto draw_all = [this] {
+        fill({0, 0, 0, 255});
+        SDL_SetRenderDrawColor(renderer, 255, 0, 0, 255);
+        const SDL_FRect all{0, 0, 1024, 768};
+        EXPECT_TRUE(SDL_RenderFillRect(renderer, &all));
+        return read_pixels(renderer);
+    };
+    Surface first = draw_all();
+    ASSERT_NE(first, nullptr);
+    expect_area(first.get(), {0, 0, 2048, 1536}, {255, 0, 0, 255}, {0, 0, 0, 255});
 
-    ASSERT_TRUE(SDL_SetWindowSize(window, 2048, 1536));
-    fill({0, 0, 0, 255});
-    SDL_SetRenderDrawColor(renderer, 255, 0, 0, 255);
-    ASSERT_TRUE(SDL_RenderFillRect(renderer, &all));
-    Surface grown = read_pixels(renderer);
-    ASSERT_NE(grown, nullptr);
-    expect_area(grown.get(), {0, 0, 2048, 1536}, {255, 0, 0, 255}, {0, 0, 0, 255});
+    ASSERT_TRUE(SDL_SetWindowSize(window, 1300, 700));
+    Surface shrunk = draw_all();
+    ASSERT_NE(shrunk, nullptr);
+    ASSERT_EQ(shrunk->w, 1300);
+    expect_area(shrunk.get(), {183, 0, 933, 700}, {255, 0, 0, 255}, {0, 0, 0, 255});
 
-    // Away and back between two frames: SDL2 reset its viewport twice, the size looks unchanged.
+    // Away and back between two frames: SDL2 reset its viewport, yet the size looks unchanged.
     ASSERT_TRUE(SDL_SetWindowSize(window, 800, 600));
-    ASSERT_TRUE(SDL_SetWindowSize(window, 2048, 1536));
-    fill({0, 0, 0, 255});
-    SDL_SetRenderDrawColor(renderer, 255, 0, 0, 255);
-    const SDL_FRect quarter{0, 0, 512, 384};
-    ASSERT_TRUE(SDL_RenderFillRect(renderer, &quarter));
-    Surface back = read_pixels(renderer);
+    ASSERT_TRUE(SDL_SetWindowSize(window, 1300, 700));
+    Surface back = draw_all();
     ASSERT_NE(back, nullptr);
-    expect_area(back.get(), {0, 0, 1024, 768}, {255, 0, 0, 255}, {0, 0, 0, 255});
+    expect_area(back.get(), {183, 0, 933, 700}, {255, 0, 0, 255}, {0, 0, 0, 255});
 }
 
 TEST_F(Render, TargetsDrawInTheirOwnPixelsAndTheWindowKeepsItsLetterbox) {
