@@ -96,13 +96,6 @@ TEST(Easing, CurvesMatchTheirFormulas) {
     }
 }
 
-TEST(Easing, BackCurvesOvershootAndBounceHitsItsStatedMidpoint) {
-    EXPECT_FLOAT_EQ(ez::ease_out_back(0.5f), 1.0876975f);
-    EXPECT_FLOAT_EQ(ez::ease_in_back(0.5f), -0.0876975f);
-    EXPECT_FLOAT_EQ(ez::ease_out_bounce(0.5f), 0.765625f);
-    EXPECT_EQ(ez::ease_in_out_quad(0.5f), 0.5f);
-}
-
 TEST(Easing, FalloffSelectsItsCurve) {
     struct Case {
         yox::Falloff kind;

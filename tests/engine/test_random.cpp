@@ -179,10 +179,17 @@ TEST(RandomInt, EqualBoundsGiveTheBound) {
     }
 }
 
-TEST(RandomInt, FullIntRangeStaysInRange) {
+TEST(RandomInt, TheWholeIntRangeIsDrawnWithoutOverflow) {
     std::set<int> seen;
-    for (int i = 0; i < 200; ++i) seen.insert(rnd::between(INT32_MAX, INT32_MIN));
+    int negative = 0;
+    for (int i = 0; i < 200; ++i) {
+        const int v = rnd::between(INT32_MAX, INT32_MIN);
+        seen.insert(v);
+        negative += v < 0 ? 1 : 0;
+    }
     EXPECT_GT(seen.size(), 190u);  // not stuck at an end
+    EXPECT_GT(negative, 60);
+    EXPECT_LT(negative, 140);
 }
 
 TEST(RandomReal, FillsTheHalfOpenRange) {
