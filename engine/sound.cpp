@@ -298,14 +298,18 @@ void low_pass(FilterState& filter, const SDL_AudioSpec& spec, float* pcm, int sa
     }
     const float rate = spec.freq > 0 ? static_cast<float>(spec.freq) : 1.0f;
     const float a = 1.0f - std::exp(-6.2831855f * cutoff / rate);
+    // The history is kept in locals for the block: through the struct, every write to
+    // pcm would force it to be reloaded.
+    float h[8];
+    std::copy(std::begin(filter.history), std::end(filter.history), h);
     for (int f = 0; f < frames; ++f) {
+        float* frame = pcm + f * channels;
         for (int c = 0; c < channels; ++c) {
-            float& h = filter.history[c];
-            float& x = pcm[f * channels + c];
-            h = h + (x - h) * a;
-            x = h;
+            h[c] = h[c] + (frame[c] - h[c]) * a;
+            frame[c] = h[c];
         }
     }
+    std::copy(h, h + 8, filter.history);
 }
 
 FilterState& voice_filter(int index) { return voices.at(static_cast<std::size_t>(index)).filter; }
@@ -313,6 +317,7 @@ float voice_gain(int index) { return voices.at(static_cast<std::size_t>(index)).
 float voice_cutoff(int index) {
     return voices.at(static_cast<std::size_t>(index)).filter.cutoff.load();
 }
+float sent_music_gain() { return music_sent_gain; }
 
 }  // namespace detail
 

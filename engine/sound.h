@@ -105,6 +105,7 @@ void low_pass(FilterState& filter, const SDL_AudioSpec& spec, float* pcm, int sa
 FilterState& voice_filter(int index);
 float voice_gain(int index);
 float voice_cutoff(int index);
+float sent_music_gain();
 
 }  // namespace detail
 

@@ -10,10 +10,13 @@
 
 #include <SDL.h>
 
+#include <unordered_set>
+
 namespace sdl3 {
 
 struct SDL_Window {
     ::SDL_Window* handle = nullptr;
+    SDL_Renderer* renderer = nullptr;  // destroyed with the window, as SDL3 does
 };
 
 struct SDL_Renderer {
@@ -22,6 +25,11 @@ struct SDL_Renderer {
     SDL_Texture* target = nullptr;  // null while drawing to the window
     int logical_w = 0, logical_h = 0;
     SDL_RendererLogicalPresentation presentation = SDL_LOGICAL_PRESENTATION_DISABLED;
+    // The letterbox is ours (SDL2's logical size would round mouse events): the output size
+    // it was last fitted to, and whether SDL2 may have reset the viewport since.
+    int fitted_w = -1, fitted_h = -1;
+    bool refit = true;
+    std::unordered_set<SDL_Texture*> textures;  // freed with the renderer, as in SDL3
 };
 
 struct SDL_Texture {
@@ -46,6 +54,9 @@ bool fail_null(const char* what);  // "Parameter 'what' is invalid", as SDL word
 SDL_Surface* wrap_surface(::SDL_Surface* surface);
 // The SDL2 surface behind a layer surface; the layer surface keeps owning it.
 ::SDL_Surface* unwrap_surface(SDL_Surface* surface);
+
+// SDL2's device index of the joystick with that instance id, or -1 with an error.
+int device_index_of(SDL_JoystickID instance_id);
 
 }  // namespace detail
 }  // namespace sdl3

@@ -57,6 +57,8 @@ bool SDL_SetHint(const char* name, const char* value) {
     return ::SDL_SetHint(name, value) == ::SDL_TRUE;
 }
 
+const char* SDL_GetHint(const char* name) { return name ? ::SDL_GetHint(name) : nullptr; }
+
 const char* SDL_getenv(const char* name) { return name ? ::SDL_getenv(name) : nullptr; }
 
 void SDL_free(void* memory) { ::SDL_free(memory); }
@@ -82,7 +84,7 @@ bool SDL_OpenURL(const char* url) {
     return ::SDL_OpenURL(url) == 0;
 }
 
-namespace testing {
+namespace seam {
 
 void freeze_ticks_ns(Uint64 ns) {
     frozen_ticks.store(ns);
@@ -91,5 +93,5 @@ void freeze_ticks_ns(Uint64 ns) {
 
 void unfreeze_ticks() { ticks_frozen.store(false); }
 
-}  // namespace testing
+}  // namespace seam
 }  // namespace sdl3

@@ -39,6 +39,7 @@ SDL_InitFlags SDL_WasInit(SDL_InitFlags flags);
 const char* SDL_GetError();
 bool SDL_SetError(const char* message);  // plain text; no printf formatting
 bool SDL_SetHint(const char* name, const char* value);
+const char* SDL_GetHint(const char* name);
 const char* SDL_getenv(const char* name);
 void SDL_free(void* memory);
 // Nanoseconds since SDL_Init.

@@ -4,10 +4,36 @@
 
 #include "platform/sdl.h"
 
-namespace sdl3::testing {
+namespace sdl3::seam {
 
 // While frozen, SDL_GetTicksNS returns the given value instead of the clock.
 void freeze_ticks_ns(Uint64 ns);
 void unfreeze_ticks();
 
-}  // namespace sdl3::testing
+// Virtual gamepads, over SDL2's virtual joysticks: real hot-plug, axis, button and rumble
+// traffic without hardware. SDL2's virtual joysticks carry no serial number.
+struct VirtualGamepad {
+    const char* name = "Virtual Gamepad";
+    Uint16 vendor_id = 0;
+    Uint16 product_id = 0;
+    bool has_rumble = true;
+    bool has_trigger_rumble = false;
+    bool is_gamepad = true;  // false: a plain joystick that SDL does not map as a gamepad
+};
+// The latest rumble each motor pair was asked for, and how many requests came.
+struct VirtualRumble {
+    Uint16 low_frequency = 0, high_frequency = 0;
+    Uint16 left_trigger = 0, right_trigger = 0;
+    int requests = 0, trigger_requests = 0;
+};
+
+// Plugs a pad in; SDL queues its added event. `id` receives the joystick instance id.
+bool attach_virtual_gamepad(const VirtualGamepad& pad, SDL_JoystickID* id);
+// Unplugs it; SDL queues its removed event.
+bool detach_virtual_gamepad(SDL_JoystickID id);
+// Values as the gamepad reports them: sticks -32768..32767, triggers 0..32767.
+bool set_virtual_gamepad_axis(SDL_JoystickID id, SDL_GamepadAxis axis, Sint16 value);
+bool set_virtual_gamepad_button(SDL_JoystickID id, SDL_GamepadButton button, bool down);
+bool get_virtual_gamepad_rumble(SDL_JoystickID id, VirtualRumble* rumble);
+
+}  // namespace sdl3::seam

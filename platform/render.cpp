@@ -1,0 +1,569 @@
+#include "platform/backend.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace sdl3 {
+namespace {
+
+static_assert(sizeof(SDL_FPoint) == sizeof(::SDL_FPoint));
+static_assert(sizeof(SDL_FRect) == sizeof(::SDL_FRect));
+static_assert(sizeof(SDL_Rect) == sizeof(::SDL_Rect));
+
+// Where the logical area lies in the window's output: a viewport in output pixels and the
+// scale from logical to output pixels on each axis.
+struct Fit {
+    int x, y, w, h;
+    float scale_x, scale_y;
+};
+
+// Scratch copy of SDL_RenderGeometry's vertices in SDL2's layout, reused between calls.
+std::vector<::SDL_Vertex> geometry_vertices;
+
+void window_output_size(const SDL_Renderer* renderer, int* w, int* h) {
+    *w = *h = 0;
+    // SDL2's output size is the target's while one is set; the window's is wanted.
+    if (renderer->target)
+        ::SDL_GetWindowSizeInPixels(renderer->window->handle, w, h);
+    else
+        ::SDL_GetRendererOutputSize(renderer->handle, w, h);
+}
+
+// The logical presentation fitted to an output of ow × oh pixels, as SDL3 fits it, except
+// that the bars are whole pixels (SDL2's viewport is): an odd spare pixel goes to the far bar.
+Fit fit_presentation(const SDL_Renderer& renderer, int ow, int oh) {
+    Fit fit{0, 0, ow, oh, 1.0f, 1.0f};
+    const float lw = static_cast<float>(renderer.logical_w);
+    const float lh = static_cast<float>(renderer.logical_h);
+    if (renderer.presentation == SDL_LOGICAL_PRESENTATION_DISABLED || lw <= 0 || lh <= 0 ||
+        ow <= 0 || oh <= 0)
+        return fit;
+    const float fw = static_cast<float>(ow), fh = static_cast<float>(oh);
+    float dst_w = fw, dst_h = fh;
+    switch (renderer.presentation) {
+        case SDL_LOGICAL_PRESENTATION_INTEGER_SCALE: {
+            const float scale = std::max(1.0f, std::floor(std::min(fw / lw, fh / lh)));
+            dst_w = lw * scale;
+            dst_h = lh * scale;
+            break;
+        }
+        case SDL_LOGICAL_PRESENTATION_LETTERBOX:
+        case SDL_LOGICAL_PRESENTATION_OVERSCAN: {
+            const float want = lw / lh, real = fw / fh;
+            if (std::fabs(want - real) < 0.0001f) break;
+            const bool letterbox = renderer.presentation == SDL_LOGICAL_PRESENTATION_LETTERBOX;
+            // Letterbox fits the logical area inside the output, overscan covers the output.
+            if ((want > real) == letterbox)
+                dst_h = std::max(1.0f, std::floor(lh * fw / lw));
+            else
+                dst_w = std::max(1.0f, std::floor(lw * fh / lh));
+            break;
+        }
+        default: break;  // stretch
+    }
+    fit.x = static_cast<int>(std::floor((fw - dst_w) / 2));
+    fit.y = static_cast<int>(std::floor((fh - dst_h) / 2));
+    fit.w = static_cast<int>(dst_w);
+    fit.h = static_cast<int>(dst_h);
+    fit.scale_x = dst_w / lw;
+    fit.scale_y = dst_h / lh;
+    return fit;
+}
+
+// The window's presentation with the ratio of output pixels to window points (mouse
+// coordinates are in points).
+struct Mapping {
+    Fit fit;
+    float density_x, density_y;
+};
+
+Mapping window_mapping(const SDL_Renderer& renderer) {
+    int ow, oh, ww = 0, wh = 0;
+    window_output_size(&renderer, &ow, &oh);
+    ::SDL_GetWindowSize(renderer.window->handle, &ww, &wh);
+    return {fit_presentation(renderer, ow, oh),
+            ww > 0 ? static_cast<float>(ow) / static_cast<float>(ww) : 1.0f,
+            wh > 0 ? static_cast<float>(oh) / static_cast<float>(wh) : 1.0f};
+}
+
+// Keeps SDL2's viewport and scale on the window in line with the presentation. Cheap when
+// nothing changed; SDL2 resets the viewport whenever the window's size changes.
+void refit(SDL_Renderer* renderer) {
+    if (renderer->target) return;
+    int ow = 0, oh = 0;
+    if (::SDL_GetRendererOutputSize(renderer->handle, &ow, &oh) != 0) return;
+    if (!renderer->refit && ow == renderer->fitted_w && oh == renderer->fitted_h) return;
+    renderer->refit = false;
+    renderer->fitted_w = ow;
+    renderer->fitted_h = oh;
+    const Fit fit = fit_presentation(*renderer, ow, oh);
+    // SDL2 multiplies a new viewport by the current scale, so it is set at scale 1.
+    ::SDL_RenderSetScale(renderer->handle, 1.0f, 1.0f);
+    const ::SDL_Rect viewport{fit.x, fit.y, fit.w, fit.h};
+    ::SDL_RenderSetViewport(renderer->handle, &viewport);
+    ::SDL_RenderSetScale(renderer->handle, fit.scale_x, fit.scale_y);
+}
+
+int note_resize(void* userdata, ::SDL_Event* event) {
+    auto* renderer = static_cast<SDL_Renderer*>(userdata);
+    if (event->type == ::SDL_WINDOWEVENT && event->window.event == ::SDL_WINDOWEVENT_SIZE_CHANGED &&
+        event->window.windowID == ::SDL_GetWindowID(renderer->window->handle))
+        renderer->refit = true;
+    return 0;
+}
+
+// Null check and refit shared by every drawing call.
+bool begin_drawing(SDL_Renderer* renderer) {
+    if (!renderer) return detail::fail_null("renderer");
+    refit(renderer);
+    return true;
+}
+
+bool check_texture(const SDL_Renderer* renderer, const SDL_Texture* texture) {
+    if (!texture) return detail::fail_null("texture");
+    if (texture->renderer != renderer)
+        return detail::fail("Texture was not created with this renderer");
+    return true;
+}
+
+SDL_Texture* adopt_texture(SDL_Renderer* renderer, ::SDL_Texture* handle) {
+    if (!handle) return nullptr;
+    Uint32 format = 0;
+    int w = 0, h = 0;
+    ::SDL_QueryTexture(handle, &format, nullptr, &w, &h);
+    // SDL3 textures start out smooth; SDL2's follow a hint that defaults to nearest.
+    ::SDL_SetTextureScaleMode(handle, ::SDL_ScaleModeLinear);
+    auto* texture = new SDL_Texture{handle, renderer, static_cast<SDL_PixelFormat>(format), w, h};
+    renderer->textures.insert(texture);
+    return texture;
+}
+
+// SDL2's copies take whole texels; a fractional source is rounded edge by edge.
+const ::SDL_Rect* source_rect(const SDL_FRect* src, ::SDL_Rect& out) {
+    if (!src) return nullptr;
+    const long x0 = std::lround(src->x), y0 = std::lround(src->y);
+    out = {static_cast<int>(x0), static_cast<int>(y0),
+           static_cast<int>(std::lround(src->x + src->w) - x0),
+           static_cast<int>(std::lround(src->y + src->h) - y0)};
+    return &out;
+}
+
+Uint8 colour_byte(float channel) {
+    if (!(channel > 0.0f)) return 0;  // also NaN
+    if (channel >= 1.0f) return 255;
+    return static_cast<Uint8>(channel * 255.0f + 0.5f);
+}
+
+const ::SDL_FPoint* sdl2(const SDL_FPoint* p) { return reinterpret_cast<const ::SDL_FPoint*>(p); }
+const ::SDL_FRect* sdl2(const SDL_FRect* r) { return reinterpret_cast<const ::SDL_FRect*>(r); }
+
+}  // namespace
+
+SDL_Renderer* SDL_CreateRenderer(SDL_Window* window, const char* name) {
+    if (!window) {
+        detail::fail_null("window");
+        return nullptr;
+    }
+    int index = -1;
+    if (name) {
+        const int count = ::SDL_GetNumRenderDrivers();
+        for (int i = 0; i < count && index < 0; ++i) {
+            ::SDL_RendererInfo info;
+            if (::SDL_GetRenderDriverInfo(i, &info) == 0 && std::strcmp(info.name, name) == 0)
+                index = i;
+        }
+        if (index < 0) {
+            detail::fail("Couldn't find matching render driver");
+            return nullptr;
+        }
+    }
+    // SDL2 reads the vsync hint here, as SDL3 does.
+    ::SDL_Renderer* handle = ::SDL_CreateRenderer(window->handle, index, 0);
+    if (!handle) return nullptr;
+    auto* renderer = new SDL_Renderer{};
+    renderer->handle = handle;
+    renderer->window = window;
+    window->renderer = renderer;
+    ::SDL_AddEventWatch(note_resize, renderer);
+    return renderer;
+}
+
+void SDL_DestroyRenderer(SDL_Renderer* renderer) {
+    if (!renderer) {
+        detail::fail_null("renderer");
+        return;
+    }
+    ::SDL_DelEventWatch(note_resize, renderer);
+    for (SDL_Texture* texture : renderer->textures) delete texture;  // SDL2 frees the handles
+    ::SDL_DestroyRenderer(renderer->handle);
+    renderer->window->renderer = nullptr;
+    delete renderer;
+}
+
+const char* SDL_GetRendererName(SDL_Renderer* renderer) {
+    if (!renderer) {
+        detail::fail_null("renderer");
+        return nullptr;
+    }
+    ::SDL_RendererInfo info;
+    if (::SDL_GetRendererInfo(renderer->handle, &info) != 0) return nullptr;
+    return info.name;
+}
+
+// Only the window has a presentation here; SDL3 would also keep one per target texture.
+bool SDL_SetRenderLogicalPresentation(SDL_Renderer* renderer, int w, int h,
+                                      SDL_RendererLogicalPresentation mode) {
+    if (!renderer) return detail::fail_null("renderer");
+    if (mode < SDL_LOGICAL_PRESENTATION_DISABLED || mode > SDL_LOGICAL_PRESENTATION_INTEGER_SCALE)
+        return detail::fail_null("mode");
+    if (renderer->target)
+        return detail::fail("Logical presentation is only supported on the window");
+    renderer->logical_w = w;
+    renderer->logical_h = h;
+    renderer->presentation = mode;
+    renderer->refit = true;
+    refit(renderer);
+    return true;
+}
+
+bool SDL_GetRenderLogicalPresentation(SDL_Renderer* renderer, int* w, int* h,
+                                      SDL_RendererLogicalPresentation* mode) {
+    if (!renderer) return detail::fail_null("renderer");
+    // A target texture never has a presentation of its own.
+    const bool window = !renderer->target;
+    if (w) *w = window ? renderer->logical_w : 0;
+    if (h) *h = window ? renderer->logical_h : 0;
+    if (mode) *mode = window ? renderer->presentation : SDL_LOGICAL_PRESENTATION_DISABLED;
+    return true;
+}
+
+bool SDL_GetRenderOutputSize(SDL_Renderer* renderer, int* w, int* h) {
+    if (!renderer) return detail::fail_null("renderer");
+    int ow, oh;
+    window_output_size(renderer, &ow, &oh);
+    if (w) *w = ow;
+    if (h) *h = oh;
+    return true;
+}
+
+bool SDL_GetCurrentRenderOutputSize(SDL_Renderer* renderer, int* w, int* h) {
+    if (!renderer) return detail::fail_null("renderer");
+    if (!renderer->target) return SDL_GetRenderOutputSize(renderer, w, h);
+    if (w) *w = renderer->target->w;
+    if (h) *h = renderer->target->h;
+    return true;
+}
+
+bool SDL_SetRenderTarget(SDL_Renderer* renderer, SDL_Texture* texture) {
+    if (!renderer) return detail::fail_null("renderer");
+    if (texture && !check_texture(renderer, texture)) return false;
+    if (::SDL_SetRenderTarget(renderer->handle, texture ? texture->handle : nullptr) != 0)
+        return false;
+    renderer->target = texture;
+    refit(renderer);
+    return true;
+}
+
+SDL_Texture* SDL_GetRenderTarget(SDL_Renderer* renderer) {
+    if (!renderer) {
+        detail::fail_null("renderer");
+        return nullptr;
+    }
+    return renderer->target;
+}
+
+bool SDL_SetRenderDrawColor(SDL_Renderer* renderer, Uint8 r, Uint8 g, Uint8 b, Uint8 a) {
+    if (!renderer) return detail::fail_null("renderer");
+    return ::SDL_SetRenderDrawColor(renderer->handle, r, g, b, a) == 0;
+}
+
+bool SDL_GetRenderDrawColor(SDL_Renderer* renderer, Uint8* r, Uint8* g, Uint8* b, Uint8* a) {
+    if (!renderer) return detail::fail_null("renderer");
+    return ::SDL_GetRenderDrawColor(renderer->handle, r, g, b, a) == 0;
+}
+
+bool SDL_SetRenderDrawBlendMode(SDL_Renderer* renderer, SDL_BlendMode mode) {
+    if (!renderer) return detail::fail_null("renderer");
+    return ::SDL_SetRenderDrawBlendMode(renderer->handle, static_cast<::SDL_BlendMode>(mode)) == 0;
+}
+
+bool SDL_GetRenderDrawBlendMode(SDL_Renderer* renderer, SDL_BlendMode* mode) {
+    if (!renderer) return detail::fail_null("renderer");
+    if (!mode) return detail::fail_null("blendMode");
+    ::SDL_BlendMode value;
+    if (::SDL_GetRenderDrawBlendMode(renderer->handle, &value) != 0) return false;
+    *mode = static_cast<SDL_BlendMode>(value);
+    return true;
+}
+
+bool SDL_RenderClear(SDL_Renderer* renderer) {
+    // SDL2 clears the whole target whatever the viewport, bars included, as SDL3 does.
+    return begin_drawing(renderer) && ::SDL_RenderClear(renderer->handle) == 0;
+}
+
+bool SDL_RenderPresent(SDL_Renderer* renderer) {
+    if (!renderer) return detail::fail_null("renderer");
+    ::SDL_RenderPresent(renderer->handle);
+    return true;
+}
+
+bool SDL_RenderPoint(SDL_Renderer* renderer, float x, float y) {
+    return begin_drawing(renderer) && ::SDL_RenderDrawPointF(renderer->handle, x, y) == 0;
+}
+
+bool SDL_RenderPoints(SDL_Renderer* renderer, const SDL_FPoint* points, int count) {
+    if (!begin_drawing(renderer)) return false;
+    if (!points) return detail::fail_null("points");
+    return ::SDL_RenderDrawPointsF(renderer->handle, sdl2(points), count) == 0;
+}
+
+bool SDL_RenderLine(SDL_Renderer* renderer, float x1, float y1, float x2, float y2) {
+    return begin_drawing(renderer) && ::SDL_RenderDrawLineF(renderer->handle, x1, y1, x2, y2) == 0;
+}
+
+bool SDL_RenderLines(SDL_Renderer* renderer, const SDL_FPoint* points, int count) {
+    if (!begin_drawing(renderer)) return false;
+    if (!points) return detail::fail_null("points");
+    return ::SDL_RenderDrawLinesF(renderer->handle, sdl2(points), count) == 0;
+}
+
+bool SDL_RenderRect(SDL_Renderer* renderer, const SDL_FRect* rect) {
+    return begin_drawing(renderer) && ::SDL_RenderDrawRectF(renderer->handle, sdl2(rect)) == 0;
+}
+
+bool SDL_RenderFillRect(SDL_Renderer* renderer, const SDL_FRect* rect) {
+    return begin_drawing(renderer) && ::SDL_RenderFillRectF(renderer->handle, sdl2(rect)) == 0;
+}
+
+bool SDL_RenderFillRects(SDL_Renderer* renderer, const SDL_FRect* rects, int count) {
+    if (!begin_drawing(renderer)) return false;
+    if (!rects) return detail::fail_null("rects");
+    return ::SDL_RenderFillRectsF(renderer->handle, sdl2(rects), count) == 0;
+}
+
+bool SDL_RenderTexture(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_FRect* src,
+                       const SDL_FRect* dst) {
+    if (!begin_drawing(renderer) || !check_texture(renderer, texture)) return false;
+    ::SDL_Rect source;
+    return ::SDL_RenderCopyF(renderer->handle, texture->handle, source_rect(src, source),
+                             sdl2(dst)) == 0;
+}
+
+bool SDL_RenderTextureRotated(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_FRect* src,
+                              const SDL_FRect* dst, double angle, const SDL_FPoint* center,
+                              SDL_FlipMode flip) {
+    if (!begin_drawing(renderer) || !check_texture(renderer, texture)) return false;
+    ::SDL_Rect source;
+    return ::SDL_RenderCopyExF(renderer->handle, texture->handle, source_rect(src, source),
+                               sdl2(dst), angle, sdl2(center),
+                               static_cast<::SDL_RendererFlip>(flip)) == 0;
+}
+
+bool SDL_RenderGeometry(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Vertex* vertices,
+                        int num_vertices, const int* indices, int num_indices) {
+    if (!begin_drawing(renderer)) return false;
+    if (texture && !check_texture(renderer, texture)) return false;
+    if (!vertices) return detail::fail_null("vertices");
+    if (num_vertices < 0) return detail::fail_null("num_vertices");
+    geometry_vertices.resize(static_cast<std::size_t>(num_vertices));
+    for (int i = 0; i < num_vertices; ++i) {
+        const SDL_Vertex& in = vertices[i];
+        geometry_vertices[static_cast<std::size_t>(i)] = {
+            {in.position.x, in.position.y},
+            {colour_byte(in.color.r), colour_byte(in.color.g), colour_byte(in.color.b),
+             colour_byte(in.color.a)},
+            {in.tex_coord.x, in.tex_coord.y}};
+    }
+    return ::SDL_RenderGeometry(renderer->handle, texture ? texture->handle : nullptr,
+                                geometry_vertices.data(), num_vertices, indices, num_indices) == 0;
+}
+
+// Always in SDL_PIXELFORMAT_RGBA32; the rectangle is in the target's pixels, clipped to it.
+SDL_Surface* SDL_RenderReadPixels(SDL_Renderer* renderer, const SDL_Rect* rect) {
+    if (!renderer) {
+        detail::fail_null("renderer");
+        return nullptr;
+    }
+    ::SDL_Rect whole{0, 0, 0, 0};
+    SDL_GetCurrentRenderOutputSize(renderer, &whole.w, &whole.h);
+    ::SDL_Rect area = whole;
+    if (rect && !::SDL_IntersectRect(reinterpret_cast<const ::SDL_Rect*>(rect), &whole, &area)) {
+        detail::fail("The rectangle lies outside the render target");
+        return nullptr;
+    }
+    ::SDL_Surface* surface =
+        ::SDL_CreateRGBSurfaceWithFormat(0, area.w, area.h, 32, ::SDL_PIXELFORMAT_RGBA32);
+    if (!surface) return nullptr;
+    // SDL2 clips a read to the viewport, which on the window is the letterbox.
+    const bool window = !renderer->target;
+    if (window) {
+        ::SDL_RenderSetScale(renderer->handle, 1.0f, 1.0f);
+        ::SDL_RenderSetViewport(renderer->handle, nullptr);
+        renderer->refit = true;
+    }
+    const int result = ::SDL_RenderReadPixels(renderer->handle, &area, ::SDL_PIXELFORMAT_RGBA32,
+                                              surface->pixels, surface->pitch);
+    if (window) refit(renderer);
+    if (result != 0) {
+        ::SDL_FreeSurface(surface);
+        return nullptr;
+    }
+    return detail::wrap_surface(surface);
+}
+
+SDL_Texture* SDL_CreateTexture(SDL_Renderer* renderer, SDL_PixelFormat format,
+                               SDL_TextureAccess access, int w, int h) {
+    if (!renderer) {
+        detail::fail_null("renderer");
+        return nullptr;
+    }
+    return adopt_texture(renderer, ::SDL_CreateTexture(renderer->handle, format, access, w, h));
+}
+
+SDL_Texture* SDL_CreateTextureFromSurface(SDL_Renderer* renderer, SDL_Surface* surface) {
+    if (!renderer) {
+        detail::fail_null("renderer");
+        return nullptr;
+    }
+    if (!surface) {
+        detail::fail_null("surface");
+        return nullptr;
+    }
+    return adopt_texture(renderer, ::SDL_CreateTextureFromSurface(
+                                       renderer->handle, detail::unwrap_surface(surface)));
+}
+
+void SDL_DestroyTexture(SDL_Texture* texture) {
+    if (!texture) {
+        detail::fail_null("texture");
+        return;
+    }
+    SDL_Renderer* renderer = texture->renderer;
+    // SDL2 falls back to the window itself; the layer's record of the target must follow.
+    if (renderer->target == texture) SDL_SetRenderTarget(renderer, nullptr);
+    renderer->textures.erase(texture);
+    ::SDL_DestroyTexture(texture->handle);
+    delete texture;
+}
+
+bool SDL_GetTextureSize(SDL_Texture* texture, float* w, float* h) {
+    if (!texture) return detail::fail_null("texture");
+    if (w) *w = static_cast<float>(texture->w);
+    if (h) *h = static_cast<float>(texture->h);
+    return true;
+}
+
+bool SDL_SetTextureColorMod(SDL_Texture* texture, Uint8 r, Uint8 g, Uint8 b) {
+    if (!texture) return detail::fail_null("texture");
+    return ::SDL_SetTextureColorMod(texture->handle, r, g, b) == 0;
+}
+
+bool SDL_GetTextureColorMod(SDL_Texture* texture, Uint8* r, Uint8* g, Uint8* b) {
+    if (!texture) return detail::fail_null("texture");
+    return ::SDL_GetTextureColorMod(texture->handle, r, g, b) == 0;
+}
+
+bool SDL_SetTextureAlphaMod(SDL_Texture* texture, Uint8 alpha) {
+    if (!texture) return detail::fail_null("texture");
+    if (::SDL_SetTextureAlphaMod(texture->handle, alpha) != 0) return false;
+    texture->alpha = static_cast<float>(alpha) / 255.0f;
+    return true;
+}
+
+bool SDL_SetTextureAlphaModFloat(SDL_Texture* texture, float alpha) {
+    if (!texture) return detail::fail_null("texture");
+    if (::SDL_SetTextureAlphaMod(texture->handle, colour_byte(alpha)) != 0) return false;
+    texture->alpha = alpha;
+    return true;
+}
+
+bool SDL_GetTextureAlphaModFloat(SDL_Texture* texture, float* alpha) {
+    if (!texture) return detail::fail_null("texture");
+    if (alpha) *alpha = texture->alpha;
+    return true;
+}
+
+bool SDL_SetTextureBlendMode(SDL_Texture* texture, SDL_BlendMode mode) {
+    if (!texture) return detail::fail_null("texture");
+    return ::SDL_SetTextureBlendMode(texture->handle, static_cast<::SDL_BlendMode>(mode)) == 0;
+}
+
+bool SDL_GetTextureBlendMode(SDL_Texture* texture, SDL_BlendMode* mode) {
+    if (!texture) return detail::fail_null("texture");
+    if (!mode) return detail::fail_null("blendMode");
+    ::SDL_BlendMode value;
+    if (::SDL_GetTextureBlendMode(texture->handle, &value) != 0) return false;
+    *mode = static_cast<SDL_BlendMode>(value);
+    return true;
+}
+
+bool SDL_SetTextureScaleMode(SDL_Texture* texture, SDL_ScaleMode mode) {
+    if (!texture) return detail::fail_null("texture");
+    // SDL2 also knows a "best" mode; SDL3 has only these two.
+    if (mode != SDL_SCALEMODE_NEAREST && mode != SDL_SCALEMODE_LINEAR)
+        return detail::fail_null("scaleMode");
+    return ::SDL_SetTextureScaleMode(texture->handle, static_cast<::SDL_ScaleMode>(mode)) == 0;
+}
+
+bool SDL_GetTextureScaleMode(SDL_Texture* texture, SDL_ScaleMode* mode) {
+    if (!texture) return detail::fail_null("texture");
+    if (!mode) return detail::fail_null("scaleMode");
+    ::SDL_ScaleMode value;
+    if (::SDL_GetTextureScaleMode(texture->handle, &value) != 0) return false;
+    *mode = value == ::SDL_ScaleModeNearest ? SDL_SCALEMODE_NEAREST : SDL_SCALEMODE_LINEAR;
+    return true;
+}
+
+bool SDL_RenderCoordinatesFromWindow(SDL_Renderer* renderer, float window_x, float window_y,
+                                     float* x, float* y) {
+    if (!renderer) return detail::fail_null("renderer");
+    const Mapping map = window_mapping(*renderer);
+    if (x) *x = (window_x * map.density_x - static_cast<float>(map.fit.x)) / map.fit.scale_x;
+    if (y) *y = (window_y * map.density_y - static_cast<float>(map.fit.y)) / map.fit.scale_y;
+    return true;
+}
+
+bool SDL_RenderCoordinatesToWindow(SDL_Renderer* renderer, float x, float y, float* window_x,
+                                   float* window_y) {
+    if (!renderer) return detail::fail_null("renderer");
+    const Mapping map = window_mapping(*renderer);
+    if (window_x) *window_x = (x * map.fit.scale_x + static_cast<float>(map.fit.x)) / map.density_x;
+    if (window_y) *window_y = (y * map.fit.scale_y + static_cast<float>(map.fit.y)) / map.density_y;
+    return true;
+}
+
+bool SDL_ConvertEventToRenderCoordinates(SDL_Renderer* renderer, SDL_Event* event) {
+    if (!renderer) return detail::fail_null("renderer");
+    if (!event) return detail::fail_null("event");
+    const SDL_WindowID window = ::SDL_GetWindowID(renderer->window->handle);
+    switch (event->type) {
+        case SDL_EVENT_MOUSE_MOTION: {
+            SDL_MouseMotionEvent& motion = event->motion;
+            if (motion.windowID != window) break;
+            SDL_RenderCoordinatesFromWindow(renderer, motion.x, motion.y, &motion.x, &motion.y);
+            // Relative motion scales like a position but does not move with the bars.
+            const Mapping map = window_mapping(*renderer);
+            motion.xrel = motion.xrel * map.density_x / map.fit.scale_x;
+            motion.yrel = motion.yrel * map.density_y / map.fit.scale_y;
+            break;
+        }
+        case SDL_EVENT_MOUSE_BUTTON_DOWN:
+        case SDL_EVENT_MOUSE_BUTTON_UP:
+            if (event->button.windowID == window)
+                SDL_RenderCoordinatesFromWindow(renderer, event->button.x, event->button.y,
+                                                &event->button.x, &event->button.y);
+            break;
+        case SDL_EVENT_MOUSE_WHEEL:
+            if (event->wheel.windowID == window)
+                SDL_RenderCoordinatesFromWindow(renderer, event->wheel.mouse_x,
+                                                event->wheel.mouse_y, &event->wheel.mouse_x,
+                                                &event->wheel.mouse_y);
+            break;
+        default: break;
+    }
+    return true;
+}
+
+}  // namespace sdl3

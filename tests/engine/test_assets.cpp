@@ -1,0 +1,162 @@
+#include "engine/assets.h"
+#include "engine/core.h"
+#include "engine/display.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace yox::assets;
+
+const char* const font_path = "assets/fonts/PressStart2P-Regular.ttf";
+
+// Save files land under a private data directory for the test.
+struct SaveFiles : ::testing::Test {
+    void SetUp() override {
+        home = fs::path(::testing::TempDir()) / ("saves_" + std::to_string(::getpid()));
+        fs::remove_all(home);
+        fs::create_directories(home);
+        setenv("XDG_DATA_HOME", home.c_str(), 1);
+    }
+    void TearDown() override { fs::remove_all(home); }
+    fs::path home;
+};
+
+TEST_F(SaveFiles, RoundTripKeepsEveryByte) {
+    const std::string data("line\r\n\0zero\xff", 12);
+    ASSERT_TRUE(write_save("quillora", "test", "blob.bin", data));
+    EXPECT_EQ(read_save("quillora", "test", "blob.bin"), data);
+    const std::string dir = get_save_path("quillora", "test");
+    ASSERT_FALSE(dir.empty());
+    EXPECT_EQ(dir.back(), '/');
+    EXPECT_FALSE(fs::exists(dir + "blob.bin.tmp"));
+}
+
+TEST_F(SaveFiles, AShorterWriteReplacesTheWholeFile) {
+    ASSERT_TRUE(write_save("quillora", "test", "score.txt", "1234567890"));
+    ASSERT_TRUE(write_save("quillora", "test", "score.txt", "42"));
+    EXPECT_EQ(read_save("quillora", "test", "score.txt"), "42");
+    ASSERT_TRUE(write_save("quillora", "test", "score.txt", ""));
+    EXPECT_EQ(read_save("quillora", "test", "score.txt"), "");
+    EXPECT_TRUE(fs::exists(get_save_path("quillora", "test") + "score.txt"));
+}
+
+TEST_F(SaveFiles, MissingFilesReadEmptyAndMissingSubdirectoriesFailTheWrite) {
+    EXPECT_EQ(read_save("quillora", "test", "never-written"), "");
+    EXPECT_FALSE(write_save("quillora", "test", "no/such/dir.txt", "x"));
+    EXPECT_FALSE(fs::exists(get_save_path("quillora", "test") + "no"));
+}
+
+TEST(AssetPath, IsTheExecutableDirectoryJoinedWithNothingBetween) {
+    const std::string path = get_path("assets/x.png");
+    const std::string base = SDL_GetBasePath();
+    EXPECT_EQ(path, base + "assets/x.png");
+}
+
+struct Registries : ::testing::Test {
+    static void SetUpTestSuite() {
+        setenv("YOX_CONFIG", "", 1);
+        yox::core::init(1024, 768, 1);
+    }
+};
+
+TEST_F(Registries, AKeyedLoadOfAKnownKeyOpensNothing) {
+    auto first = load_font(font_path, 12.0f, "small");
+    auto again = load_font("assets/fonts/missing.ttf", 48.0f, "small");
+    EXPECT_EQ(first, again);
+    EXPECT_EQ(get_font("small"), first);
+    EXPECT_FLOAT_EQ(TTF_GetFontSize(again.get()), 12.0f);
+    // Plain loads are independent and unregistered.
+    auto a = load_font(font_path, 12.0f);
+    auto b = load_font(font_path, 12.0f);
+    EXPECT_NE(a, b);
+    EXPECT_NE(a, first);
+}
+
+TEST_F(Registries, UnloadDropsOnlyTheRegistrysReference) {
+    auto font = load_font(font_path, 8.0f, "tiny", yox::FontStyle::PIXEL);
+    EXPECT_EQ(TTF_GetFontHinting(font.get()), TTF_HINTING_MONO);
+    const long before = font.use_count();
+    unload_font("tiny");
+    EXPECT_EQ(font.use_count(), before - 1);
+    unload_font("never-registered");
+    EXPECT_GT(TTF_GetFontHeight(font.get()), 0);
+}
+
+TEST_F(Registries, UnknownKeysAndMissingFilesAreFatalWithTheirMessage) {
+    EXPECT_EXIT(get_texture("nope"), ::testing::ExitedWithCode(255), "Texture not found: nope");
+    EXPECT_EXIT(get_font(""), ::testing::ExitedWithCode(255), "Font not found: ");
+    EXPECT_EXIT(get_sample("boom"), ::testing::ExitedWithCode(255), "Sample not found: boom");
+    EXPECT_EXIT(get_music("song"), ::testing::ExitedWithCode(255), "Music not found: song");
+    EXPECT_EXIT(load_texture("assets/images/none.png"), ::testing::ExitedWithCode(255),
+                "Failed to load texture: .*assets/images/none.png");
+    EXPECT_EXIT(load_sample("assets/sounds/none.wav"), ::testing::ExitedWithCode(255),
+                "Failed to load sample: .*assets/sounds/none.wav");
+    EXPECT_EXIT(create_texture(0, 10), ::testing::ExitedWithCode(255), "Failed to create texture: ");
+    EXPECT_EXIT(create_radial_gradient(0, {}, {}, yox::Falloff::LINEAR),
+                ::testing::ExitedWithCode(255), "Failed to create gradient surface");
+}
+
+// Reads back the gradient's pixels by copying it unblended into a target.
+std::vector<SDL_Color> gradient_pixels(int size) {
+    SDL_Renderer* renderer = yox::display::get_renderer();
+    auto gradient = create_radial_gradient(size, {255, 255, 255, 255}, {0, 0, 0, 0},
+                                           yox::Falloff::LINEAR);
+    auto target = create_texture(size, size);
+    SDL_SetTextureBlendMode(gradient.get(), SDL_BLENDMODE_NONE);
+    SDL_SetRenderTarget(renderer, target.get());
+    const SDL_FRect all{0, 0, static_cast<float>(size), static_cast<float>(size)};
+    SDL_RenderTexture(renderer, gradient.get(), nullptr, &all);
+    SDL_Surface* surface = SDL_RenderReadPixels(renderer, nullptr);
+    SDL_SetRenderTarget(renderer, nullptr);
+    std::vector<SDL_Color> pixels;
+    const SDL_PixelFormatDetails* f = SDL_GetPixelFormatDetails(surface->format);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const auto word = *reinterpret_cast<const std::uint32_t*>(
+                static_cast<const std::uint8_t*>(surface->pixels) + y * surface->pitch + 4 * x);
+            pixels.push_back({static_cast<std::uint8_t>((word & f->Rmask) >> f->Rshift),
+                              static_cast<std::uint8_t>((word & f->Gmask) >> f->Gshift),
+                              static_cast<std::uint8_t>((word & f->Bmask) >> f->Bshift),
+                              static_cast<std::uint8_t>((word & f->Amask) >> f->Ashift)});
+        }
+    SDL_DestroySurface(surface);
+    return pixels;
+}
+
+TEST_F(Registries, RadialGradientsFollowTheFalloff) {
+    const auto four = gradient_pixels(4);
+    EXPECT_EQ(four[0].r, 0);
+    EXPECT_EQ(four[0].a, 0);
+    EXPECT_EQ(four[1].g, 53);
+    EXPECT_EQ(four[1].a, 53);
+    EXPECT_EQ(four[5].b, 165);
+    const auto five = gradient_pixels(5);
+    const int row[] = {51, 153, 255, 153, 51};
+    for (int x = 0; x < 5; ++x) {
+        EXPECT_EQ(five[10 + x].r, row[x]) << x;
+        EXPECT_EQ(five[10 + x].a, row[x]) << x;
+    }
+}
+
+TEST(Deleters, SkipTheirLibraryOnceItHasStopped) {
+    setenv("YOX_CONFIG", "", 1);
+    yox::core::init(1024, 768, 1);
+    auto font = load_font(font_path, 10.0f);
+    auto target = create_texture(8, 8);
+    yox::core::shutdown();
+    ASSERT_EQ(TTF_WasInit(), 0);
+    ASSERT_EQ(yox::display::get_renderer(), nullptr);
+    // Released after their libraries stopped: a call into them would be a use after free,
+    // which the sanitizer build reports.
+    font.reset();
+    target.reset();
+    EXPECT_EQ(font.use_count(), 0);
+}
+
+}  // namespace

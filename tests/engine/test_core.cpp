@@ -1,0 +1,136 @@
+#include "engine/action.h"
+#include "engine/core.h"
+#include "engine/display.h"
+#include "engine/input.h"
+#include "platform/testing.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+using yox::Vec2;
+
+TEST(AspectSnap, FitsTheLargestLogicalAspectIntoTheWindow) {
+    struct Case {
+        Vec2<int> window, expected;
+    };
+    const Case cases[] = {
+        {{1200, 1200}, {1200, 900}},
+        {{2048, 1536}, {2048, 1536}},
+        {{1024, 600}, {800, 600}},
+        {{1023, 1000}, {1022, 767}},  // truncation toward zero
+        {{1, 1}, {1, 0}},
+    };
+    for (const Case& c : cases) {
+        Vec2<int> fitted;
+        ASSERT_TRUE(yox::core::fit_aspect(c.window, {1024, 768}, fitted));
+        EXPECT_EQ(fitted.x, c.expected.x) << c.window.x << "x" << c.window.y;
+        EXPECT_EQ(fitted.y, c.expected.y) << c.window.x << "x" << c.window.y;
+    }
+    Vec2<int> fitted{7, 7};
+    EXPECT_FALSE(yox::core::fit_aspect({0, 600}, {1024, 768}, fitted));
+    EXPECT_FALSE(yox::core::fit_aspect({800, -1}, {1024, 768}, fitted));
+    EXPECT_FALSE(yox::core::fit_aspect({800, 600}, {0, 768}, fitted));
+    EXPECT_EQ(fitted.x, 7);
+}
+
+TEST(Pump, DeltaTimeIsZeroFirstThenCappedAtAQuarterSecond) {
+    sdl3::seam::freeze_ticks_ns(5'000'000'000ull);
+    yox::core::update();
+    EXPECT_FLOAT_EQ(yox::core::get_delta_time(), 0.0f);
+    sdl3::seam::freeze_ticks_ns(5'016'000'000ull);
+    yox::core::update();
+    EXPECT_NEAR(yox::core::get_delta_time(), 0.016f, 1e-6f);
+    sdl3::seam::freeze_ticks_ns(7'016'000'000ull);
+    yox::core::update();
+    EXPECT_FLOAT_EQ(yox::core::get_delta_time(), 0.25f);
+    sdl3::seam::unfreeze_ticks();
+}
+
+TEST(Run, StopsAfterTheCallThatExits) {
+    int calls = 0;
+    yox::core::run([&] {
+        if (++calls == 3) yox::core::exit();
+    });
+    EXPECT_EQ(calls, 3);
+    yox::core::run([&] { ++calls; });
+    EXPECT_EQ(calls, 3);
+    EXPECT_TRUE(yox::core::is_exiting());
+}
+
+// The real start-up on the dummy drivers, then events through SDL's queue and the pump.
+struct Engine : ::testing::Test {
+    static void SetUpTestSuite() {
+        setenv("YOX_CONFIG", "", 1);
+        yox::core::init(1024, 768, 2);
+    }
+};
+
+TEST_F(Engine, OpensTheWindowAtTheScaleWithTheLogicalSize) {
+    ASSERT_NE(yox::display::get_renderer(), nullptr);
+    const Vec2<int> size = yox::display::get_size();
+    EXPECT_EQ(size.x, 2048);
+    EXPECT_EQ(size.y, 1536);
+    EXPECT_EQ(yox::display::get_logical_size().x, 1024);
+    EXPECT_FLOAT_EQ(yox::display::get_scale().x, 2.0f);
+}
+
+TEST_F(Engine, AQuitDoesNotStopTheEventsBehindIt) {
+    SDL_Event quit{};
+    quit.type = SDL_EVENT_QUIT;
+    SDL_PushEvent(&quit);
+    yox::input::simulate_key_down(yox::input::Key::SPACE);
+    yox::core::update();
+    EXPECT_TRUE(yox::core::is_exiting());
+    EXPECT_TRUE(yox::input::get_key_down(yox::input::Key::SPACE));
+}
+
+TEST_F(Engine, ARepeatedKeyUpIsDroppedAndRepeatsReachTheInput) {
+    yox::input::simulate_key_down(yox::input::Key::A);
+    yox::core::update();
+    SDL_Event repeat{};
+    repeat.key.type = SDL_EVENT_KEY_DOWN;
+    repeat.key.scancode = SDL_SCANCODE_A;
+    repeat.key.down = true;
+    repeat.key.repeat = true;
+    SDL_PushEvent(&repeat);
+    SDL_Event fake_up{};
+    fake_up.key.type = SDL_EVENT_KEY_UP;
+    fake_up.key.scancode = SDL_SCANCODE_A;
+    fake_up.key.repeat = true;
+    SDL_PushEvent(&fake_up);
+    yox::core::update();
+    EXPECT_TRUE(yox::input::get_key(yox::input::Key::A));
+    EXPECT_TRUE(yox::input::get_key_repeat(yox::input::Key::A));
+    EXPECT_FALSE(yox::input::get_key_up(yox::input::Key::A));
+    yox::input::simulate_key_up(yox::input::Key::A);
+    yox::core::update();
+    EXPECT_TRUE(yox::input::get_key_up(yox::input::Key::A));
+}
+
+TEST_F(Engine, MouseMotionArrivesInLogicalCoordinatesConvertedOnce) {
+    yox::input::simulate_mouse_move({300.0f, 200.0f});
+    yox::core::update();
+    EXPECT_FLOAT_EQ(yox::input::get_mouse().position.x, 300.0f);
+    EXPECT_FLOAT_EQ(yox::input::get_mouse().position.y, 200.0f);
+    yox::input::simulate_mouse_move({310.5f, 190.0f});
+    yox::core::update();
+    EXPECT_FLOAT_EQ(yox::input::get_mouse().position.x, 310.5f);
+    EXPECT_FLOAT_EQ(yox::input::get_mouse().change.x, 10.5f);
+    EXPECT_FLOAT_EQ(yox::input::get_mouse().change.y, -10.0f);
+}
+
+TEST_F(Engine, ResizingSnapsTheWindowToTheLogicalAspect) {
+    SDL_SetWindowSize(yox::display::get_window(), 1200, 1200);
+    SDL_Event resized{};
+    resized.window.type = SDL_EVENT_WINDOW_RESIZED;
+    SDL_PushEvent(&resized);
+    yox::core::update();
+    const Vec2<int> size = yox::display::get_size();
+    EXPECT_EQ(size.x, 1200);
+    EXPECT_EQ(size.y, 900);
+}
+
+}  // namespace

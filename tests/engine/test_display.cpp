@@ -1,0 +1,88 @@
+#include "engine/core.h"
+#include "engine/display.h"
+#include "engine/log.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+using yox::Vec2;
+
+// Each test starts the engine once in its own process, with its own configuration file.
+void start_with_config(const std::string& text, std::ostringstream& log) {
+    const std::string path = ::testing::TempDir() + "display_config.txt";
+    std::ofstream(path) << text;
+    setenv("YOX_CONFIG", path.c_str(), 1);
+    yox::log::set_output(log);
+    yox::core::init(1024, 768, 1);
+}
+
+TEST(Display, BeforeStartUpEverythingIsNeutral) {
+    EXPECT_EQ(yox::display::get_renderer(), nullptr);
+    EXPECT_EQ(yox::display::get_logical_size().x, 0);
+    EXPECT_FLOAT_EQ(yox::display::get_scale().x, 1.0f);
+    EXPECT_FALSE(yox::display::screenshot(::testing::TempDir() + "never.png"));
+    EXPECT_FALSE(yox::display::is_fullscreen());
+    yox::display::clear();
+    yox::display::present();
+}
+
+TEST(Display, ConfiguredScaleSizesTheWindowAndKeepsTheLogicalSpace) {
+    std::ostringstream log;
+    start_with_config("display.scale = 2\n", log);
+    EXPECT_EQ(yox::display::get_size().x, 2048);
+    EXPECT_EQ(yox::display::get_size().y, 1536);
+    EXPECT_EQ(yox::display::get_logical_size().y, 768);
+    EXPECT_FLOAT_EQ(yox::display::get_scale().x, 2.0f);
+    // The scale is the window's even while drawing into a smaller target.
+    SDL_Texture* target = SDL_CreateTexture(yox::display::get_renderer(), SDL_PIXELFORMAT_RGBA8888,
+                                            SDL_TEXTUREACCESS_TARGET, 64, 64);
+    ASSERT_NE(target, nullptr);
+    SDL_SetRenderTarget(yox::display::get_renderer(), target);
+    EXPECT_FLOAT_EQ(yox::display::get_scale().x, 2.0f);
+    yox::display::reset_render_target();
+    SDL_DestroyTexture(target);
+}
+
+TEST(Display, AScaleOutOfRangeIsWarnedAboutAndIgnored) {
+    std::ostringstream log;
+    start_with_config("display.scale = 17\n", log);
+    EXPECT_NE(log.str().find("Ignoring config display.scale = 17, use 1 to 16"), std::string::npos)
+        << log.str();
+    EXPECT_EQ(yox::display::get_size().x, 1024);
+}
+
+TEST(Display, VsyncOffSetsTheHintToZero) {
+    std::ostringstream log;
+    start_with_config("display.vsync = false\n", log);
+    EXPECT_STREQ(SDL_GetHint(SDL_HINT_RENDER_VSYNC), "0");
+    ASSERT_NE(yox::display::get_renderer(), nullptr);
+}
+
+TEST(Display, VsyncIsOnWhenTheKeyIsAbsent) {
+    std::ostringstream log;
+    start_with_config("display.scale = 1\n", log);
+    EXPECT_STREQ(SDL_GetHint(SDL_HINT_RENDER_VSYNC), "1");
+}
+
+TEST(Display, ScreenshotWritesTheCurrentTarget) {
+    std::ostringstream log;
+    start_with_config("", log);
+    yox::display::clear({200, 10, 10, 255});
+    const std::string path = ::testing::TempDir() + "shot.png";
+    std::remove(path.c_str());
+    ASSERT_TRUE(yox::display::screenshot(path));
+    SDL_Surface* shot = IMG_Load(path.c_str());
+    ASSERT_NE(shot, nullptr);
+    EXPECT_EQ(shot->w, 1024);
+    EXPECT_EQ(shot->h, 768);
+    SDL_DestroySurface(shot);
+}
+
+}  // namespace

@@ -1,0 +1,188 @@
+#include "engine/action.h"
+#include "engine/core.h"
+#include "engine/input.h"
+#include "game/controls.h"
+#include "platform/testing.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+using namespace yox::input;
+namespace seam = sdl3::seam;
+
+// Real SDL gamepad traffic from virtual pads, through the core's pump.
+struct Pads : ::testing::Test {
+    static void SetUpTestSuite() { ASSERT_TRUE(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMEPAD)); }
+
+    SDL_JoystickID plug(Uint16 product) {
+        seam::VirtualGamepad pad;
+        pad.product_id = product;
+        SDL_JoystickID id = 0;
+        EXPECT_TRUE(seam::attach_virtual_gamepad(pad, &id));
+        yox::core::update();
+        return id;
+    }
+    void unplug(SDL_JoystickID id) {
+        EXPECT_TRUE(seam::detach_virtual_gamepad(id));
+        yox::core::update();
+    }
+    // Raw value for a wanted reading, as the pad reports it.
+    static Sint16 raw(float v) { return static_cast<Sint16>(std::lround(v * 32767.0f)); }
+};
+
+TEST_F(Pads, SlotsAreKeptForReturningPadsAndTakenOverOnlyWhenFree) {
+    const SDL_JoystickID a = plug(1);
+    const SDL_JoystickID b = plug(2);
+    EXPECT_EQ(get_controller_count(), 2u);
+    unplug(a);
+    EXPECT_EQ(get_controller_count(), 2u);
+    EXPECT_FALSE(is_controller_connected(0));
+    // Another pad takes the free slot even though the first pad owned it.
+    const SDL_JoystickID c = plug(3);
+    EXPECT_TRUE(is_controller_connected(0));
+    // The first pad comes back to a new slot at the end.
+    const SDL_JoystickID a2 = plug(1);
+    EXPECT_EQ(get_controller_count(), 3u);
+    EXPECT_TRUE(is_controller_connected(2));
+    unplug(a2);
+    unplug(c);
+    unplug(b);
+    EXPECT_EQ(get_controller_count(), 0u);
+}
+
+TEST_F(Pads, PadsReturningInAnotherOrderFindTheirOwnSlots) {
+    const SDL_JoystickID a = plug(1);
+    const SDL_JoystickID b = plug(2);
+    unplug(b);
+    unplug(a);
+    EXPECT_EQ(get_controller_count(), 0u);
+    const SDL_JoystickID b2 = plug(2);
+    EXPECT_EQ(get_controller_count(), 2u);
+    EXPECT_FALSE(is_controller_connected(0));
+    EXPECT_TRUE(is_controller_connected(1));
+    const SDL_JoystickID a2 = plug(1);
+    EXPECT_TRUE(is_controller_connected(0));
+    unplug(a2);
+    unplug(b2);
+}
+
+TEST_F(Pads, IdenticalPadsWithoutSerialsTakeTwoSlots) {
+    const SDL_JoystickID first = plug(9);
+    const SDL_JoystickID second = plug(9);
+    EXPECT_EQ(get_controller_count(), 2u);
+    unplug(first);
+    unplug(second);
+    const SDL_JoystickID again = plug(9);
+    EXPECT_TRUE(is_controller_connected(0));
+    unplug(again);
+}
+
+TEST_F(Pads, ButtonsAndAxesReachTheSlotWithDeadZonesAndTheLastDevice) {
+    const SDL_JoystickID id = plug(1);
+    reset();
+    _mouse_motion(1, 1, 0, 0);
+    ASSERT_EQ(get_last_device(), InputDevice::KEYBOARD_MOUSE);
+
+    // Inside the dead zone: reads 0 and does not switch the device.
+    seam::set_virtual_gamepad_axis(id, SDL_GAMEPAD_AXIS_LEFTX, raw(0.2f));
+    yox::core::update();
+    EXPECT_FLOAT_EQ(get_controller_axis(0, ControllerAxis::LEFTX), 0.0f);
+    EXPECT_EQ(get_last_device(), InputDevice::KEYBOARD_MOUSE);
+
+    seam::set_virtual_gamepad_axis(id, SDL_GAMEPAD_AXIS_LEFTX, raw(0.625f));
+    yox::core::update();
+    EXPECT_NEAR(get_controller_axis(0, ControllerAxis::LEFTX), 0.5f, 1e-4f);
+    EXPECT_EQ(get_last_device(), InputDevice::CONTROLLER);
+
+    seam::set_virtual_gamepad_button(id, SDL_GAMEPAD_BUTTON_SOUTH, true);
+    yox::core::update();
+    EXPECT_TRUE(get_controller_button_down(0, ControllerButton::SOUTH));
+    EXPECT_TRUE(get_controller_button(ANY_CONTROLLER, ControllerButton::SOUTH));
+    yox::core::update();
+    EXPECT_FALSE(get_controller_button_down(0, ControllerButton::SOUTH));
+    EXPECT_TRUE(get_controller_button(0, ControllerButton::SOUTH));
+    unplug(id);
+}
+
+TEST_F(Pads, TheLeftStickDrivesTheMoveActionsWithTheDeadZonedStrength) {
+    controls::bind();
+    const SDL_JoystickID id = plug(1);
+    seam::set_virtual_gamepad_axis(id, SDL_GAMEPAD_AXIS_LEFTX, raw(0.625f));
+    yox::core::update();
+    EXPECT_TRUE(get_action("right"));
+    EXPECT_FALSE(get_action("left"));
+    EXPECT_NEAR(get_action_strength("right"), 0.5f, 1e-4f);
+    seam::set_virtual_gamepad_axis(id, SDL_GAMEPAD_AXIS_LEFTX, raw(-1.0f));
+    yox::core::update();
+    EXPECT_TRUE(get_action("left"));
+    EXPECT_NEAR(get_action_strength("left"), 1.0f, 1e-4f);
+    // A half-pulled trigger holds "fire" with its reading; below 0.3 it does not.
+    seam::set_virtual_gamepad_axis(id, SDL_GAMEPAD_AXIS_RIGHT_TRIGGER, raw(0.625f));
+    yox::core::update();
+    EXPECT_NEAR(get_action_strength("fire"), 0.5f, 1e-4f);
+    seam::set_virtual_gamepad_axis(id, SDL_GAMEPAD_AXIS_RIGHT_TRIGGER, raw(0.4f));
+    yox::core::update();
+    EXPECT_FALSE(get_action("fire"));
+    unplug(id);
+}
+
+TEST_F(Pads, AnAnyPadAxisBindingTestsEachPadOnItsOwn) {
+    clear_actions();
+    bind_action("right", ControllerAxisBinding{ControllerAxis::LEFTX, ANY_CONTROLLER, 0.05f, true});
+    const SDL_JoystickID one = plug(1);
+    const SDL_JoystickID two = plug(2);
+    // Dead-zoned -0.8 on one pad, +0.6 on the other.
+    seam::set_virtual_gamepad_axis(one, SDL_GAMEPAD_AXIS_LEFTX, raw(-0.85f));
+    seam::set_virtual_gamepad_axis(two, SDL_GAMEPAD_AXIS_LEFTX, raw(0.7f));
+    yox::core::update();
+    ASSERT_NEAR(get_controller_axis(ANY_CONTROLLER, ControllerAxis::LEFTX), -0.8f, 1e-3f);
+    EXPECT_TRUE(get_action("right"));
+    EXPECT_NEAR(get_action_strength("right"), 0.6f, 1e-3f);
+    unplug(one);
+    unplug(two);
+}
+
+TEST_F(Pads, RumbleIsScaledClampedAndSentToEveryPad) {
+    const SDL_JoystickID one = plug(1);
+    const SDL_JoystickID two = plug(2);
+    EXPECT_TRUE(controller_has_rumble(ANY_CONTROLLER));
+    EXPECT_TRUE(rumble_controller(ANY_CONTROLLER, 2.0f, -1.0f, 100));
+    for (SDL_JoystickID id : {one, two}) {
+        seam::VirtualRumble r;
+        ASSERT_TRUE(seam::get_virtual_gamepad_rumble(id, &r));
+        EXPECT_EQ(r.low_frequency, 65535);
+        EXPECT_EQ(r.high_frequency, 0);
+    }
+    EXPECT_TRUE(rumble_controller(1, 0.5f, std::nanf(""), 10));
+    seam::VirtualRumble r;
+    seam::get_virtual_gamepad_rumble(two, &r);
+    EXPECT_EQ(r.low_frequency, 32767);
+    EXPECT_EQ(r.high_frequency, 0);
+    EXPECT_FALSE(rumble_controller(5, 1.0f, 1.0f, 10));
+    unplug(one);
+    unplug(two);
+    EXPECT_FALSE(rumble_controller(ANY_CONTROLLER, 1.0f, 1.0f, 10));
+}
+
+TEST_F(Pads, DeadZonesAreClampedAndNotANumberCountsAsNone) {
+    const SDL_JoystickID id = plug(1);
+    seam::set_virtual_gamepad_axis(id, SDL_GAMEPAD_AXIS_RIGHT_TRIGGER, raw(0.625f));
+    yox::core::update();
+    set_controller_dead_zone(ANY_CONTROLLER, 1.5f);  // 0.99
+    EXPECT_FLOAT_EQ(get_controller_axis(0, ControllerAxis::RIGHT_TRIGGER), 0.0f);
+    set_controller_dead_zone(0, std::nanf(""));  // none
+    EXPECT_NEAR(get_controller_axis(0, ControllerAxis::RIGHT_TRIGGER), 0.625f, 1e-4f);
+    set_controller_dead_zone(ANY_CONTROLLER, -0.3f);  // none, also for later pads
+    const SDL_JoystickID later = plug(2);
+    seam::set_virtual_gamepad_axis(later, SDL_GAMEPAD_AXIS_RIGHT_TRIGGER, raw(0.1f));
+    yox::core::update();
+    EXPECT_NEAR(get_controller_axis(1, ControllerAxis::RIGHT_TRIGGER), 0.1f, 1e-4f);
+    set_controller_dead_zone(ANY_CONTROLLER, 0.25f);
+    unplug(id);
+    unplug(later);
+}
+
+}  // namespace

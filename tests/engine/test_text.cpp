@@ -1,0 +1,110 @@
+#include "engine/assets.h"
+#include "engine/core.h"
+#include "engine/display.h"
+#include "engine/draw.h"
+#include "engine/util.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+using namespace yox;
+
+struct Text : ::testing::Test {
+    static void SetUpTestSuite() {
+        setenv("YOX_CONFIG", "", 1);
+        core::init(1024, 768, 1);
+    }
+    void SetUp() override { draw::clear_text_cache(); }
+    std::shared_ptr<TTF_Font> pixel =
+        assets::load_font("assets/fonts/PressStart2P-Regular.ttf", 16.0f, FontStyle::PIXEL);
+};
+
+TEST_F(Text, OneRenderingServesEveryColour) {
+    draw::text(pixel, "SCORE", {10, 10}, {255, 0, 0, 255});
+    draw::text(pixel, "SCORE", {10, 40}, {255, 255, 255, 255});
+    draw::text_shadow(pixel, "SCORE", {10, 70}, {255, 255, 0, 100}, {0, 0, 0, 200}, {2, 2});
+    EXPECT_EQ(draw::detail::text_cache_size(), 1u);
+}
+
+TEST_F(Text, NothingIsDrawnOrCachedForEmptyTextOrNoFont) {
+    draw::text(pixel, "", {0, 0}, {255, 255, 255, 255});
+    draw::text(nullptr, "x", {0, 0}, {255, 255, 255, 255});
+    EXPECT_EQ(draw::detail::text_cache_size(), 0u);
+}
+
+TEST_F(Text, ResizingTheFontRendersAgain) {
+    draw::text(pixel, "WAVE 1", {0, 0}, {255, 255, 255, 255});
+    TTF_SetFontSize(pixel.get(), 24.0f);
+    draw::text(pixel, "WAVE 1", {0, 0}, {255, 255, 255, 255});
+    EXPECT_EQ(draw::detail::text_cache_size(), 2u);
+}
+
+TEST_F(Text, TheCacheKeepsItsNewerHalfWhenFull) {
+    for (int i = 0; i < 256; ++i) draw::text(pixel, std::to_string(i), {0, 0}, {255, 255, 255, 255});
+    EXPECT_EQ(draw::detail::text_cache_size(), 256u);
+    draw::text(pixel, "one more", {0, 0}, {255, 255, 255, 255});
+    EXPECT_EQ(draw::detail::text_cache_size(), 129u);
+}
+
+TEST_F(Text, ClearingTheCacheReleasesItsFontReferences) {
+    auto font = assets::load_font("assets/fonts/PressStart2P-Regular.ttf", 12.0f);
+    draw::text(font, "HELLO", {0, 0}, {255, 255, 255, 255});
+    EXPECT_GT(font.use_count(), 1);
+    draw::clear_text_cache();
+    EXPECT_EQ(font.use_count(), 1);
+}
+
+// The text lands where its justification puts it: read back the first lit column.
+int first_lit_column(const std::shared_ptr<TTF_Font>& font, const std::string& text, float x,
+                     TextJustify justify) {
+    SDL_Renderer* renderer = display::get_renderer();
+    auto target = assets::create_texture(200, 40);
+    display::set_render_target(target);
+    display::clear();
+    draw::text(font, text, {x, 4.0f}, {255, 255, 255, 255}, justify);
+    SDL_Surface* shot = SDL_RenderReadPixels(renderer, nullptr);
+    display::reset_render_target();
+    int found = -1;
+    for (int col = 0; col < shot->w && found < 0; ++col)
+        for (int row = 0; row < shot->h; ++row) {
+            const auto* p = static_cast<const std::uint8_t*>(shot->pixels) + row * shot->pitch + 4 * col;
+            if (p[0] > 128 || p[1] > 128 || p[2] > 128) {
+                found = col;
+                break;
+            }
+        }
+    SDL_DestroySurface(shot);
+    return found;
+}
+
+TEST_F(Text, JustificationMovesTheTextByItsWidth) {
+    // "I" of this pixel font is lit from its second pixel column at 16 pt: measure the
+    // offset at LEFT and compare the others with it.
+    const int width = util::get_text_size(pixel, "IIII").x;
+    ASSERT_EQ(width, 64);
+    const int left = first_lit_column(pixel, "IIII", 100.0f, TextJustify::LEFT);
+    ASSERT_GE(left, 100);
+    EXPECT_EQ(first_lit_column(pixel, "IIII", 100.0f, TextJustify::CENTER), left - 32);
+    EXPECT_EQ(first_lit_column(pixel, "IIII", 100.0f, TextJustify::RIGHT), left - 64);
+    EXPECT_EQ(first_lit_column(pixel, "IIII", 100.0f, static_cast<TextJustify>(7)), left);
+    EXPECT_EQ(first_lit_column(pixel, "IIII", 100.4f, TextJustify::LEFT), left);
+    EXPECT_EQ(first_lit_column(pixel, "IIII", 100.5f, TextJustify::LEFT), left + 1);
+}
+
+TEST_F(Text, TextSizesAreMeasuredOncePerFontGeneration) {
+    util::clear_text_size_cache();
+    auto font = assets::load_font("assets/fonts/PressStart2P-Regular.ttf", 8.0f);
+    EXPECT_EQ(util::get_text_size(font, "ABC").x, 24);
+    EXPECT_EQ(util::get_text_size(font, "ABC").y, TTF_GetFontHeight(font.get()));
+    TTF_SetFontSize(font.get(), 16.0f);
+    EXPECT_EQ(util::get_text_size(font, "ABC").x, 48);
+    const long held = font.use_count();
+    util::clear_text_size_cache();
+    EXPECT_LT(font.use_count(), held);
+}
+
+}  // namespace

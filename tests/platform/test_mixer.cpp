@@ -1,0 +1,631 @@
+#include "platform/sdl.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace sdl3;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Made on first use, removed at exit.
+struct TempDir {
+    fs::path path = fs::temp_directory_path() / ("yox_mixer_" + std::to_string(::getpid()));
+    TempDir() { fs::create_directories(path); }
+    ~TempDir() {
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+    }
+};
+
+fs::path temp_dir() {
+    static const TempDir dir;
+    return dir.path;
+}
+
+void put_u32(std::string& s, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
+void put_u16(std::string& s, std::uint16_t v) {
+    s.push_back(static_cast<char>(v & 0xFF));
+    s.push_back(static_cast<char>(v >> 8));
+}
+
+// A 16-bit PCM WAV image; data_size overrides the data chunk's declared length.
+std::string wav_bytes(int rate, int channels, const std::vector<std::int16_t>& samples,
+                      std::int64_t data_size = -1) {
+    const std::uint32_t bytes = static_cast<std::uint32_t>(samples.size() * 2);
+    std::string s = "RIFF";
+    put_u32(s, 36 + bytes);
+    s += "WAVEfmt ";
+    put_u32(s, 16);
+    put_u16(s, 1);
+    put_u16(s, static_cast<std::uint16_t>(channels));
+    put_u32(s, static_cast<std::uint32_t>(rate));
+    put_u32(s, static_cast<std::uint32_t>(rate * channels * 2));
+    put_u16(s, static_cast<std::uint16_t>(channels * 2));
+    put_u16(s, 16);
+    s += "data";
+    put_u32(s, data_size >= 0 ? static_cast<std::uint32_t>(data_size) : bytes);
+    for (std::int16_t v : samples) put_u16(s, static_cast<std::uint16_t>(v));
+    return s;
+}
+
+std::string write_file(const std::string& name, const std::string& bytes) {
+    const fs::path path = temp_dir() / name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path.string();
+}
+
+std::string write_wav(const std::string& name, int rate, int channels, const std::vector<std::int16_t>& samples) {
+    return write_file(name, wav_bytes(rate, channels, samples));
+}
+
+std::vector<std::int16_t> constant(int frames, std::int16_t level) {
+    return std::vector<std::int16_t>(static_cast<size_t>(frames), level);
+}
+
+// Rises from 800, so no frame is silent and each frame is distinct.
+std::vector<std::int16_t> ramp(int frames, int rise = 8) {
+    std::vector<std::int16_t> v(static_cast<size_t>(frames));
+    for (int i = 0; i < frames; ++i) v[static_cast<size_t>(i)] = static_cast<std::int16_t>(800 + rise * i);
+    return v;
+}
+
+float ramp_at(int frame, int rise = 8) { return static_cast<float>(800 + rise * frame) / 32768.0f; }
+
+constexpr float half = 16384.0f / 32768.0f;  // level of constant(…, 16384)
+
+class MixerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(MIX_Init());
+        const SDL_AudioSpec spec{SDL_AUDIO_F32, 2, 44100};
+        mixer = MIX_CreateMixer(&spec);
+        ASSERT_NE(mixer, nullptr) << SDL_GetError();
+        track = MIX_CreateTrack(mixer);
+        ASSERT_NE(track, nullptr);
+    }
+    void TearDown() override { MIX_Quit(); }
+
+    MIX_Audio* load(const std::string& path) {
+        MIX_Audio* audio = MIX_LoadAudio(mixer, path.c_str(), true);
+        EXPECT_NE(audio, nullptr) << SDL_GetError();
+        return audio;
+    }
+
+    // Puts audio on the track and plays it with the given loops and fade-in.
+    void play(MIX_Audio* audio, Sint64 loops = 0, Sint64 fade_ms = 0) {
+        ASSERT_TRUE(MIX_SetTrackAudio(track, audio));
+        const SDL_PropertiesID props = SDL_CreateProperties();
+        SDL_SetNumberProperty(props, MIX_PROP_PLAY_LOOPS_NUMBER, loops);
+        if (fade_ms > 0) SDL_SetNumberProperty(props, MIX_PROP_PLAY_FADE_IN_MILLISECONDS_NUMBER, fade_ms);
+        ASSERT_TRUE(MIX_PlayTrack(track, props));
+        SDL_DestroyProperties(props);
+    }
+
+    // The next frames of output, interleaved stereo.
+    std::vector<float> generate(int frames) {
+        std::vector<float> out(static_cast<size_t>(frames) * 2, -9.0f);
+        const int bytes = static_cast<int>(out.size() * sizeof(float));
+        EXPECT_EQ(MIX_Generate(mixer, out.data(), bytes), bytes);
+        return out;
+    }
+
+    MIX_Mixer* mixer = nullptr;
+    MIX_Track* track = nullptr;
+};
+
+// Frames before the first silent frame of the left channel.
+int audible_frames(const std::vector<float>& out) {
+    const int frames = static_cast<int>(out.size() / 2);
+    for (int i = 0; i < frames; ++i)
+        if (out[2 * static_cast<size_t>(i)] == 0.0f) return i;
+    return frames;
+}
+
+bool silent_from(const std::vector<float>& out, int frame) {
+    for (size_t i = 2 * static_cast<size_t>(frame); i < out.size(); ++i)
+        if (out[i] != 0.0f) return false;
+    return true;
+}
+
+TEST_F(MixerTest, LoopCountsGiveExactLengths) {
+    MIX_Audio* audio = load(write_wav("ramp1000.wav", 44100, 1, ramp(1000)));
+    struct Case { Sint64 loops; int expected; };
+    for (const Case c : {Case{0, 1000}, Case{1, 2000}, Case{3, 4000}, Case{-1, 6000}}) {
+        SCOPED_TRACE(c.loops);
+        play(audio, c.loops);
+        const std::vector<float> out = generate(6000);
+        EXPECT_EQ(audible_frames(out), c.expected);
+        EXPECT_TRUE(silent_from(out, c.expected));
+        EXPECT_EQ(MIX_TrackPlaying(track), c.loops < 0);
+        // Each pass starts over at the first frame.
+        EXPECT_FLOAT_EQ(out[2 * 999], ramp_at(999));
+        if (c.expected > 1000) {
+            EXPECT_FLOAT_EQ(out[2 * 1000], ramp_at(0));
+            EXPECT_FLOAT_EQ(out[2 * 1500 + 1], ramp_at(500));
+        }
+        if (c.loops >= 0) {
+            // Ending exactly at the end of a block stops the track with that block.
+            play(audio, c.loops);
+            generate(c.expected);
+            EXPECT_FALSE(MIX_TrackPlaying(track));
+        }
+    }
+}
+
+TEST_F(MixerTest, FadeInAndOutLastTheirFrames) {
+    play(load(write_wav("level.wav", 44100, 1, constant(44100, 16384))), -1, 80);
+    ASSERT_EQ(MIX_TrackMSToFrames(track, 80), 3528);
+    const std::vector<float> in = generate(4000);
+    for (int k : {0, 1, 1000, 3527})
+        EXPECT_NEAR(in[2 * static_cast<size_t>(k)], half * static_cast<float>(k) / 3528.0f, 1e-5f) << k;
+    for (int k = 1; k < 3528; ++k) ASSERT_GT(in[2 * static_cast<size_t>(k)], in[2 * static_cast<size_t>(k - 1)]);
+    EXPECT_FLOAT_EQ(in[2 * 3528], half);
+    EXPECT_FLOAT_EQ(in[2 * 3999 + 1], half);
+
+    ASSERT_TRUE(MIX_StopTrack(track, MIX_TrackMSToFrames(track, 80)));
+    const std::vector<float> first = generate(1000);
+    EXPECT_TRUE(MIX_TrackPlaying(track));  // still playing while it fades
+    const std::vector<float> rest = generate(3000);
+    EXPECT_FALSE(MIX_TrackPlaying(track));
+    EXPECT_FLOAT_EQ(first[0], half);
+    EXPECT_NEAR(first[2 * 999], half * (3528.0f - 999.0f) / 3528.0f, 1e-5f);
+    EXPECT_NEAR(rest[2 * (3527 - 1000)], half / 3528.0f, 1e-6f);
+    EXPECT_EQ(audible_frames(rest), 3528 - 1000);
+    EXPECT_TRUE(silent_from(rest, 3528 - 1000));
+}
+
+TEST_F(MixerTest, StoppingAPausedTrackWithAFadeStopsAtOnce) {
+    play(load(write_wav("level.wav", 44100, 1, constant(44100, 16384))), -1);
+    generate(100);
+    ASSERT_TRUE(MIX_PauseTrack(track));
+    ASSERT_TRUE(MIX_StopTrack(track, 3528));
+    EXPECT_FALSE(MIX_TrackPlaying(track));
+    EXPECT_FALSE(MIX_TrackPaused(track));
+    ASSERT_TRUE(MIX_ResumeTrack(track));  // nothing to resume
+    EXPECT_TRUE(silent_from(generate(500), 0));
+    EXPECT_TRUE(MIX_StopTrack(track, 0));  // stopping a stopped track is fine
+}
+
+TEST_F(MixerTest, FrequencyRatioAndInputRateSetTheDuration) {
+    struct Case { int rate; float ratio; int expected; };
+    for (const Case c : {Case{44100, 2.0f, 500}, Case{44100, 3.0f, 334}, Case{44100, 0.5f, 2000},
+                         Case{22050, 1.0f, 2000}, Case{88200, 1.0f, 500}}) {
+        SCOPED_TRACE(testing::Message() << c.rate << " Hz, ratio " << c.ratio);
+        MIX_Audio* audio = load(write_wav("ramp_" + std::to_string(c.rate) + ".wav", c.rate, 1, ramp(1000)));
+        ASSERT_TRUE(MIX_SetTrackFrequencyRatio(track, c.ratio));
+        EXPECT_FLOAT_EQ(MIX_GetTrackFrequencyRatio(track), c.ratio);
+        play(audio);
+        const std::vector<float> out = generate(3000);
+        EXPECT_EQ(audible_frames(out), c.expected);
+        EXPECT_TRUE(silent_from(out, c.expected));
+        const float step = c.ratio * static_cast<float>(c.rate) / 44100.0f;
+        // Linear interpolation between neighbouring input frames.
+        for (int k : {1, 3, 101, c.expected / 2 - 1}) {
+            const float at = step * static_cast<float>(k);
+            const int i = static_cast<int>(at);
+            const float expected = ramp_at(i) + (ramp_at(i + 1) - ramp_at(i)) * (at - static_cast<float>(i));
+            EXPECT_NEAR(out[2 * static_cast<size_t>(k)], expected, 1e-5f) << k;
+        }
+    }
+}
+
+TEST_F(MixerTest, LoopSeamInterpolatesIntoTheFirstFrame) {
+    // At half speed every other output frame falls between two input frames, the last and the first included.
+    play(load(write_wav("ramp10.wav", 44100, 1, ramp(10))), 1);
+    ASSERT_TRUE(MIX_SetTrackFrequencyRatio(track, 0.5f));
+    const std::vector<float> out = generate(50);
+    EXPECT_NEAR(out[2 * 19], (ramp_at(9) + ramp_at(0)) / 2.0f, 1e-6f);
+    EXPECT_NEAR(out[2 * 20], ramp_at(0), 1e-6f);
+    EXPECT_EQ(audible_frames(out), 40);
+}
+
+TEST_F(MixerTest, PlacementAndGains) {
+    const std::string mono = write_wav("level.wav", 44100, 1, constant(4000, 16384));
+    // Left at +0.5, right at −0.25.
+    std::vector<std::int16_t> lr;
+    for (int i = 0; i < 4000; ++i) lr.insert(lr.end(), {16384, -8192});
+    const std::string stereo = write_wav("stereo.wav", 44100, 2, lr);
+    const float r = std::sqrt(0.5f);
+    struct Case {
+        const char* name;
+        bool stereo_input;
+        std::function<void(MIX_Track*, MIX_Mixer*)> setup;
+        float left, right;
+    };
+    const std::vector<Case> cases = {
+        {"mono unplaced goes to both sides", false, [](MIX_Track*, MIX_Mixer*) {}, half, half},
+        {"stereo unplaced passes through", true, [](MIX_Track*, MIX_Mixer*) {}, half, -half / 2},
+        {"stereo gains on mono", false,
+         [](MIX_Track* t, MIX_Mixer*) { MIX_StereoGains g{0.25f, 1.0f}; MIX_SetTrackStereo(t, &g); }, half / 4, half},
+        {"stereo gains on stereo", true,
+         [](MIX_Track* t, MIX_Mixer*) { MIX_StereoGains g{0.5f, 2.0f}; MIX_SetTrackStereo(t, &g); }, half / 2, -half},
+        {"negative stereo gain is clamped", false,
+         [](MIX_Track* t, MIX_Mixer*) { MIX_StereoGains g{-1.0f, 0.5f}; MIX_SetTrackStereo(t, &g); }, 0.0f, half / 2},
+        {"3D centre", false,
+         [](MIX_Track* t, MIX_Mixer*) { MIX_Point3D p{0, 0, 0}; MIX_SetTrack3DPosition(t, &p); }, half * r, half * r},
+        {"3D unit direction ahead", false,
+         [](MIX_Track* t, MIX_Mixer*) { MIX_Point3D p{0, 0, -1}; MIX_SetTrack3DPosition(t, &p); }, half * r, half * r},
+        {"3D hard right", false,
+         [](MIX_Track* t, MIX_Mixer*) { MIX_Point3D p{1, 0, 0}; MIX_SetTrack3DPosition(t, &p); }, 0.0f, half},
+        {"3D left, distance 4", false,
+         [](MIX_Track* t, MIX_Mixer*) { MIX_Point3D p{-4, 0, 0}; MIX_SetTrack3DPosition(t, &p); }, half / 4, 0.0f},
+        {"3D downmixes stereo", true,
+         [](MIX_Track* t, MIX_Mixer*) { MIX_Point3D p{1, 0, 0}; MIX_SetTrack3DPosition(t, &p); }, 0.0f, half / 4},
+        {"3D then stereo gains: stereo wins", false,
+         [](MIX_Track* t, MIX_Mixer*) {
+             MIX_Point3D p{1, 0, 0};
+             MIX_SetTrack3DPosition(t, &p);
+             MIX_StereoGains g{1.0f, 0.5f};
+             MIX_SetTrackStereo(t, &g);
+         },
+         half, half / 2},
+        {"null placement turns it off", false,
+         [](MIX_Track* t, MIX_Mixer*) {
+             MIX_Point3D p{1, 0, 0};
+             MIX_SetTrack3DPosition(t, &p);
+             MIX_SetTrack3DPosition(t, nullptr);
+         },
+         half, half},
+        {"track gain", false, [](MIX_Track* t, MIX_Mixer*) { MIX_SetTrackGain(t, 0.5f); }, half / 2, half / 2},
+        {"mixer gain", true, [](MIX_Track*, MIX_Mixer* m) { MIX_SetMixerGain(m, 0.5f); }, half / 2, -half / 4},
+        {"output clips to 1", true, [](MIX_Track*, MIX_Mixer* m) { MIX_SetMixerGain(m, 3.0f); }, 1.0f, -0.75f},
+        {"sum clips to -1", true, [](MIX_Track* t, MIX_Mixer*) { MIX_SetTrackGain(t, 5.0f); }, 1.0f, -1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MIX_DestroyTrack(track);
+        track = MIX_CreateTrack(mixer);
+        MIX_SetMixerGain(mixer, 1.0f);
+        c.setup(track, mixer);
+        MIX_Audio* audio = load(c.stereo_input ? stereo : mono);
+        play(audio);
+        MIX_DestroyAudio(audio);
+        const std::vector<float> out = generate(64);
+        EXPECT_NEAR(out[2 * 63], c.left, 1e-6f);
+        EXPECT_NEAR(out[2 * 63 + 1], c.right, 1e-6f);
+    }
+}
+
+TEST_F(MixerTest, TracksSum) {
+    MIX_Audio* audio = load(write_wav("level.wav", 44100, 1, constant(4000, 16384)));
+    MIX_Track* other = MIX_CreateTrack(mixer);
+    play(audio);
+    MIX_SetTrackAudio(other, audio);
+    MIX_SetTrackGain(other, 0.5f);
+    MIX_PlayTrack(other, 0);
+    const std::vector<float> out = generate(16);
+    EXPECT_FLOAT_EQ(out[0], 1.5f * half);
+    EXPECT_FLOAT_EQ(out[31], 1.5f * half);
+}
+
+struct CookedLog {
+    int calls = 0;
+    long long frames = 0;
+    bool spec_ok = true;
+    bool samples_even = true;
+};
+
+void cooked(void* userdata, MIX_Track*, const SDL_AudioSpec* spec, float* pcm, int samples) {
+    auto* log = static_cast<CookedLog*>(userdata);
+    ++log->calls;
+    log->frames += samples / 2;
+    log->spec_ok &= spec->format == SDL_AUDIO_F32 && spec->channels == 2 && spec->freq == 44100;
+    log->samples_even &= samples % 2 == 0;
+    for (int i = 0; i < samples; i += 2) {
+        pcm[i] = -pcm[i];
+        pcm[i + 1] = 0.25f;
+    }
+}
+
+TEST_F(MixerTest, CookedCallbackSeesPlacedFloatBlocksAndItsEditsAreHeard) {
+    CookedLog log;
+    ASSERT_TRUE(MIX_SetTrackCookedCallback(track, cooked, &log));
+    MIX_SetTrackGain(track, 0.5f);
+    play(load(write_wav("level.wav", 44100, 1, constant(1500, 16384))));
+    const std::vector<float> out = generate(2000);
+    EXPECT_TRUE(log.spec_ok);
+    EXPECT_TRUE(log.samples_even);
+    EXPECT_EQ(log.frames, 1500);  // only the frames the track played
+    EXPECT_FLOAT_EQ(out[0], -half / 2);  // after gain
+    EXPECT_FLOAT_EQ(out[1], 0.25f);
+    EXPECT_FLOAT_EQ(out[2 * 1499 + 1], 0.25f);
+    EXPECT_TRUE(silent_from(out, 1500));
+
+    // Not called while paused or stopped; a null callback turns it off.
+    const int calls = log.calls;
+    generate(1000);
+    EXPECT_EQ(log.calls, calls);
+    play(load(write_wav("level.wav", 44100, 1, constant(1500, 16384))));
+    MIX_PauseTrack(track);
+    generate(1000);
+    EXPECT_EQ(log.calls, calls);
+    MIX_ResumeTrack(track);
+    MIX_SetTrackCookedCallback(track, nullptr, &log);
+    EXPECT_FLOAT_EQ(generate(10)[0], half / 2);
+    EXPECT_EQ(log.calls, calls);
+}
+
+TEST_F(MixerTest, PauseIsSilentAndResumeContinuesFromTheSameFrame) {
+    play(load(write_wav("ramp.wav", 44100, 1, ramp(2000))));
+    generate(300);
+    ASSERT_TRUE(MIX_PauseTrack(track));
+    EXPECT_TRUE(MIX_TrackPaused(track));
+    EXPECT_FALSE(MIX_TrackPlaying(track));
+    EXPECT_TRUE(silent_from(generate(700), 0));
+    ASSERT_TRUE(MIX_PauseTrack(track));  // pausing twice changes nothing
+    ASSERT_TRUE(MIX_ResumeTrack(track));
+    EXPECT_TRUE(MIX_TrackPlaying(track));
+    EXPECT_FALSE(MIX_TrackPaused(track));
+    const std::vector<float> out = generate(2000);
+    EXPECT_FLOAT_EQ(out[0], ramp_at(300));
+    EXPECT_EQ(audible_frames(out), 1700);
+}
+
+TEST_F(MixerTest, PauseFreezesAFade) {
+    play(load(write_wav("level.wav", 44100, 1, constant(44100, 16384))), 0, 100);
+    generate(2205);  // halfway through the 4410-frame fade
+    MIX_PauseTrack(track);
+    generate(3000);
+    MIX_ResumeTrack(track);
+    EXPECT_NEAR(generate(1)[0], half * 0.5f, 1e-5f);
+}
+
+TEST_F(MixerTest, PlayingAgainStartsOver) {
+    MIX_Audio* audio = load(write_wav("ramp.wav", 44100, 1, ramp(2000)));
+    play(audio);
+    generate(500);
+    play(audio);
+    EXPECT_FLOAT_EQ(generate(1)[0], ramp_at(0));
+    generate(99);
+    MIX_PauseTrack(track);
+    play(audio, 1);  // a paused track restarts too, with the new options
+    EXPECT_TRUE(MIX_TrackPlaying(track));
+    EXPECT_EQ(audible_frames(generate(5000)), 4000);
+}
+
+TEST_F(MixerTest, AudioOutlivesItsHandleWhileATrackHoldsIt) {
+    MIX_Audio* audio = load(write_wav("ramp.wav", 44100, 1, ramp(2000)));
+    MIX_Track* other = MIX_CreateTrack(mixer);
+    MIX_SetTrackAudio(other, audio);
+    play(audio, -1);
+    generate(100);
+    MIX_DestroyAudio(audio);
+    EXPECT_FLOAT_EQ(generate(1)[0], ramp_at(100));
+    // Dropping the last track reference frees it; the sanitizer build sees any use after that.
+    MIX_DestroyTrack(track);
+    track = nullptr;
+    MIX_SetTrackAudio(other, nullptr);
+    EXPECT_TRUE(silent_from(generate(100), 0));
+}
+
+TEST_F(MixerTest, RemovingTheInputStopsAPlayingTrack) {
+    play(load(write_wav("ramp.wav", 44100, 1, ramp(2000))), -1);
+    ASSERT_TRUE(MIX_SetTrackAudio(track, nullptr));
+    EXPECT_TRUE(silent_from(generate(100), 0));
+    EXPECT_FALSE(MIX_TrackPlaying(track));
+    EXPECT_FALSE(MIX_PlayTrack(track, 0));  // nothing to play
+}
+
+TEST_F(MixerTest, MillisecondsToFramesUseTheInputRate) {
+    struct Case { int rate; Sint64 ms; Sint64 frames; };
+    for (const Case c : {Case{44100, 80, 3528}, Case{44100, 0, 0}, Case{44100, 1, 44}, Case{22050, 999, 22027},
+                         Case{48000, 1500, 72000}, Case{44100, -1, -1},
+                         Case{44100, 1000000000000000LL, 44100000000000000LL},
+                         Case{44100, INT64_MAX, INT64_MAX}}) {
+        SCOPED_TRACE(testing::Message() << c.rate << " Hz, " << c.ms << " ms");
+        MIX_SetTrackAudio(track, load(write_wav("r" + std::to_string(c.rate) + ".wav", c.rate, 1, ramp(10))));
+        MIX_SetTrackFrequencyRatio(track, 2.0f);  // the ratio plays no part
+        EXPECT_EQ(MIX_TrackMSToFrames(track, c.ms), c.frames);
+    }
+    MIX_SetTrackAudio(track, nullptr);
+    EXPECT_EQ(MIX_TrackMSToFrames(track, 80), -1);
+    EXPECT_EQ(MIX_TrackMSToFrames(nullptr, 80), -1);
+}
+
+TEST_F(MixerTest, RejectsOutOfRangeSettings) {
+    EXPECT_FALSE(MIX_SetTrackGain(track, -0.5f));
+    EXPECT_FALSE(MIX_SetTrackGain(track, NAN));
+    EXPECT_FALSE(MIX_SetTrackGain(track, INFINITY));
+    EXPECT_FALSE(MIX_SetMixerGain(mixer, INFINITY));
+    const MIX_StereoGains infinite{INFINITY, 1.0f};
+    EXPECT_FALSE(MIX_SetTrackStereo(track, &infinite));
+    EXPECT_FLOAT_EQ(MIX_GetTrackGain(track), 1.0f);
+    EXPECT_FALSE(MIX_SetMixerGain(mixer, -1.0f));
+    EXPECT_FLOAT_EQ(MIX_GetMixerGain(mixer), 1.0f);
+    for (float ratio : {0.0f, 0.005f, 100.5f, -1.0f, NAN}) EXPECT_FALSE(MIX_SetTrackFrequencyRatio(track, ratio)) << ratio;
+    for (float ratio : {0.01f, 100.0f}) EXPECT_TRUE(MIX_SetTrackFrequencyRatio(track, ratio)) << ratio;
+    const MIX_Point3D bad{INFINITY, 0, 0};
+    EXPECT_FALSE(MIX_SetTrack3DPosition(track, &bad));
+    const SDL_AudioSpec bad_specs[] = {{SDL_AUDIO_UNKNOWN, 2, 44100}, {SDL_AUDIO_F32, 0, 44100},
+                                       {SDL_AUDIO_F32, 9, 44100}, {SDL_AUDIO_F32, 2, 0}};
+    for (const SDL_AudioSpec& spec : bad_specs) EXPECT_EQ(MIX_CreateMixer(&spec), nullptr);
+    // A length that is not whole frames makes only the whole frames.
+    float out[4];
+    EXPECT_EQ(MIX_Generate(mixer, out, 15), 8);
+    EXPECT_EQ(MIX_Generate(mixer, out, -1), -1);
+}
+
+TEST(MixerNull, EveryCallRejectsNullHandles) {
+    MIX_Quit();  // not initialised: nothing happens
+    EXPECT_EQ(MIX_CreateMixer(nullptr), nullptr);
+    EXPECT_EQ(MIX_LoadAudio(nullptr, "x.wav", true), nullptr);  // MIX_Init not called
+    ASSERT_TRUE(MIX_Init());
+    EXPECT_EQ(MIX_CreateMixer(nullptr), nullptr);
+    EXPECT_EQ(MIX_CreateMixerDevice(7, nullptr), nullptr);
+    MIX_DestroyMixer(nullptr);
+    SDL_AudioSpec spec{};
+    EXPECT_FALSE(MIX_GetMixerFormat(nullptr, &spec));
+    char buffer[16];
+    EXPECT_EQ(MIX_Generate(nullptr, buffer, 16), -1);
+    EXPECT_FALSE(MIX_SetMixerGain(nullptr, 1.0f));
+    MIX_GetMixerGain(nullptr);
+    EXPECT_EQ(MIX_LoadAudio(nullptr, nullptr, true), nullptr);
+    MIX_DestroyAudio(nullptr);
+    EXPECT_EQ(MIX_CreateTrack(nullptr), nullptr);
+    MIX_DestroyTrack(nullptr);
+    EXPECT_FALSE(MIX_SetTrackAudio(nullptr, nullptr));
+    EXPECT_FALSE(MIX_PlayTrack(nullptr, 0));
+    EXPECT_FALSE(MIX_StopTrack(nullptr, 0));
+    EXPECT_FALSE(MIX_PauseTrack(nullptr));
+    EXPECT_FALSE(MIX_ResumeTrack(nullptr));
+    EXPECT_FALSE(MIX_TrackPlaying(nullptr));
+    EXPECT_FALSE(MIX_TrackPaused(nullptr));
+    EXPECT_EQ(MIX_TrackMSToFrames(nullptr, 10), -1);
+    EXPECT_FALSE(MIX_SetTrackGain(nullptr, 1.0f));
+    MIX_GetTrackGain(nullptr);
+    const MIX_StereoGains gains{1, 1};
+    EXPECT_FALSE(MIX_SetTrackStereo(nullptr, &gains));
+    const MIX_Point3D point{0, 0, 0};
+    EXPECT_FALSE(MIX_SetTrack3DPosition(nullptr, &point));
+    EXPECT_FALSE(MIX_SetTrackFrequencyRatio(nullptr, 1.0f));
+    MIX_GetTrackFrequencyRatio(nullptr);
+    EXPECT_FALSE(MIX_SetTrackCookedCallback(nullptr, nullptr, nullptr));
+    EXPECT_STRNE(SDL_GetError(), "");
+    MIX_Quit();
+}
+
+TEST(MixerLifecycle, QuitIsCountedAndDestroysEverythingAtZero) {
+    ASSERT_TRUE(MIX_Init());
+    ASSERT_TRUE(MIX_Init());
+    const SDL_AudioSpec spec{SDL_AUDIO_F32, 2, 44100};
+    MIX_Mixer* mixer = MIX_CreateMixer(&spec);
+    ASSERT_NE(mixer, nullptr);
+    MIX_Track* track = MIX_CreateTrack(mixer);
+    MIX_Audio* audio = MIX_LoadAudio(nullptr, write_wav("ramp.wav", 44100, 1, ramp(100)).c_str(), false);
+    ASSERT_NE(audio, nullptr) << SDL_GetError();
+    MIX_SetTrackAudio(track, audio);
+    MIX_PlayTrack(track, 0);
+    MIX_Quit();  // one left: all still works
+    float out[2];
+    EXPECT_EQ(MIX_Generate(mixer, out, sizeof out), static_cast<int>(sizeof out));
+    EXPECT_FLOAT_EQ(out[0], ramp_at(0));
+    // The last quit frees the mixer, the track and the audio (the sanitizer build reports leaks).
+    MIX_Quit();
+    EXPECT_EQ(MIX_CreateMixer(&spec), nullptr);
+}
+
+TEST(MixerFormat, SixteenBitOutputIsScaledAndClipped) {
+    ASSERT_TRUE(MIX_Init());
+    const SDL_AudioSpec spec{SDL_AUDIO_S16, 2, 44100};
+    MIX_Mixer* mixer = MIX_CreateMixer(&spec);
+    ASSERT_NE(mixer, nullptr);
+    SDL_AudioSpec got{};
+    ASSERT_TRUE(MIX_GetMixerFormat(mixer, &got));
+    EXPECT_EQ(got.format, SDL_AUDIO_S16);
+    EXPECT_EQ(got.channels, 2);
+    EXPECT_EQ(got.freq, 44100);
+    MIX_Track* track = MIX_CreateTrack(mixer);
+    std::vector<std::int16_t> lr;
+    for (int i = 0; i < 100; ++i) lr.insert(lr.end(), {16384, -30000});
+    MIX_SetTrackAudio(track, MIX_LoadAudio(mixer, write_wav("lr16.wav", 44100, 2, lr).c_str(), true));
+    MIX_SetTrackGain(track, 2.0f);
+    MIX_PlayTrack(track, 0);
+    std::int16_t out[4];
+    ASSERT_EQ(MIX_Generate(mixer, out, sizeof out), static_cast<int>(sizeof out));
+    EXPECT_EQ(out[0], 32767);
+    EXPECT_EQ(out[1], -32767);
+    MIX_SetTrackGain(track, 1.0f);
+    ASSERT_EQ(MIX_Generate(mixer, out, sizeof out), static_cast<int>(sizeof out));
+    EXPECT_NEAR(out[0], 16384, 1);
+    EXPECT_NEAR(out[1], -30000, 1);
+    MIX_Quit();
+}
+
+TEST(MixerLoad, RejectsBrokenWavFiles) {
+    ASSERT_TRUE(MIX_Init());
+    const std::string good = wav_bytes(44100, 1, ramp(100));
+    std::string zero_channels = good;
+    zero_channels[22] = 0;
+    std::string bad_align = good;
+    bad_align[32] = 7;
+    std::string fmt_overrun = good;
+    fmt_overrun[16] = '\x7f';
+    struct Case { const char* name; std::string bytes; };
+    const Case cases[] = {
+        {"truncated data", wav_bytes(44100, 1, ramp(100), 1000)},
+        {"data length far past the end", wav_bytes(44100, 1, ramp(100), 0xFFFFFFF0LL)},
+        {"cut inside the header", good.substr(0, 30)},
+        {"empty", ""},
+        {"not RIFF", "RIFX" + good.substr(4)},
+        {"zero channels", zero_channels},
+        {"inconsistent block align", bad_align},
+        {"fmt chunk runs past the end", fmt_overrun},
+    };
+    for (const Case& c : cases) {
+        SDL_SetError("");
+        const std::string path = write_file("bad.wav", c.bytes);
+        EXPECT_EQ(MIX_LoadAudio(nullptr, path.c_str(), true), nullptr) << c.name;
+        EXPECT_STRNE(SDL_GetError(), "") << c.name;
+    }
+    EXPECT_EQ(MIX_LoadAudio(nullptr, (temp_dir() / "missing.wav").c_str(), true), nullptr);
+    MIX_Audio* audio = MIX_LoadAudio(nullptr, write_file("good.wav", good).c_str(), true);
+    EXPECT_NE(audio, nullptr) << SDL_GetError();
+    MIX_DestroyAudio(audio);
+    MIX_Quit();
+}
+
+// The device path, through SDL's disk driver: it writes raw S16 frames paced in real time,
+// so only the shape of the output is checked.
+TEST(MixerDevice, PlaysThroughTheDiskDriver) {
+    const std::string raw = (temp_dir() / "out.raw").string();
+    const char* driver = std::getenv("SDL_AUDIODRIVER");
+    const std::string previous_driver = driver ? driver : "";
+    ::setenv("SDL_AUDIODRIVER", "disk", 1);
+    ::setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
+    const std::string wav = write_wav("devramp.wav", 44100, 1, ramp(8820, 3));  // 0.2 s
+    ASSERT_TRUE(MIX_Init());
+    const SDL_AudioSpec spec{SDL_AUDIO_S16, 2, 44100};
+    MIX_Mixer* mixer = MIX_CreateMixerDevice(SDL_AUDIO_DEVICE_DEFAULT_PLAYBACK, &spec);
+    ASSERT_NE(mixer, nullptr) << SDL_GetError();
+    MIX_Track* track = MIX_CreateTrack(mixer);
+    MIX_Audio* audio = MIX_LoadAudio(mixer, wav.c_str(), true);
+    ASSERT_NE(audio, nullptr) << SDL_GetError();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    MIX_SetTrackAudio(track, audio);
+    MIX_PlayTrack(track, 0);
+    MIX_DestroyAudio(audio);  // the track keeps it alive while the device plays it
+    EXPECT_TRUE(MIX_TrackPlaying(track));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_FALSE(MIX_TrackPlaying(track));
+    MIX_Quit();
+    if (driver) ::setenv("SDL_AUDIODRIVER", previous_driver.c_str(), 1);
+    else ::unsetenv("SDL_AUDIODRIVER");
+
+    std::ifstream in(raw, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    std::vector<std::int16_t> samples(bytes.size() / 2);
+    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    const size_t frames = samples.size() / 2;
+    ASSERT_GT(frames, 44100u * 4 / 10);
+    size_t start = 0;
+    while (start < frames && samples[2 * start] == 0) ++start;
+    ASSERT_GT(start, 0u);  // silence before the sound started
+    ASSERT_LT(start + 8820, frames);
+    const auto level = [&](size_t frame) { return samples[2 * frame] / 32767.0f; };
+    for (size_t k : {size_t{0}, size_t{2000}, size_t{6000}, size_t{8819}}) {
+        EXPECT_NEAR(level(start + k), ramp_at(static_cast<int>(k), 3), 2e-4f) << k;
+        EXPECT_EQ(samples[2 * (start + k)], samples[2 * (start + k) + 1]) << k;
+    }
+    for (size_t k = 1; k < 8820; ++k) ASSERT_GT(samples[2 * (start + k)], samples[2 * (start + k - 1)]) << k;
+    for (size_t f = start + 8820; f < frames; ++f) ASSERT_EQ(samples[2 * f], 0) << f;
+}
+
+}  // namespace

@@ -1,0 +1,160 @@
+#include "platform/sdl.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+constexpr SDL_WindowFlags known_flags = SDL_WINDOW_FULLSCREEN | SDL_WINDOW_OPENGL |
+                                        SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE |
+                                        SDL_WINDOW_MAXIMIZED | SDL_WINDOW_HIGH_PIXEL_DENSITY;
+
+bool error_mentions(const char* text) {
+    return std::string(SDL_GetError()).find(text) != std::string::npos;
+}
+
+class Video : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(SDL_Init(SDL_INIT_VIDEO)) << SDL_GetError(); }
+    static void TearDownTestSuite() { SDL_Quit(); }
+    void TearDown() override {
+        if (window) SDL_DestroyWindow(window);
+    }
+    void open(SDL_WindowFlags flags = 0, int w = 640, int h = 480) {
+        window = SDL_CreateWindow("video test", w, h, flags);
+        ASSERT_NE(window, nullptr) << SDL_GetError();
+    }
+    SDL_Window* window = nullptr;
+};
+
+TEST_F(Video, CreationFlagsReadBackInSdl3Terms) {
+    const SDL_WindowFlags cases[] = {0, SDL_WINDOW_RESIZABLE, SDL_WINDOW_HIGH_PIXEL_DENSITY,
+                                     SDL_WINDOW_HIDDEN, SDL_WINDOW_FULLSCREEN,
+                                     SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIGH_PIXEL_DENSITY};
+    for (SDL_WindowFlags flags : cases) {
+        SCOPED_TRACE(flags);
+        open(flags);
+        const SDL_WindowFlags got = SDL_GetWindowFlags(window);
+        EXPECT_EQ(got & flags, flags);
+        // SDL2's own bits (SHOWN, focus, desktop fullscreen) must not leak into SDL3's values.
+        EXPECT_EQ(got & ~known_flags, 0u);
+        SDL_DestroyWindow(window);
+        window = nullptr;
+    }
+}
+
+TEST_F(Video, FullscreenIsDesktopSizedAndIgnoresResizing) {
+    open(SDL_WINDOW_RESIZABLE);
+    ASSERT_TRUE(SDL_SetWindowFullscreen(window, true)) << SDL_GetError();
+    ASSERT_TRUE(SDL_SyncWindow(window));
+    EXPECT_TRUE(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN);
+    int w = 0, h = 0;
+    ASSERT_TRUE(SDL_GetWindowSize(window, &w, &h));
+    EXPECT_EQ(w, 1024);  // the dummy display's desktop
+    EXPECT_EQ(h, 768);
+    EXPECT_TRUE(SDL_SetWindowSize(window, 800, 600));
+    ASSERT_TRUE(SDL_GetWindowSize(window, &w, &h));
+    EXPECT_EQ(w, 1024);
+    ASSERT_TRUE(SDL_SetWindowFullscreen(window, false));
+    EXPECT_FALSE(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN);
+}
+
+TEST_F(Video, SizeTitleAndIcon) {
+    open(SDL_WINDOW_RESIZABLE);
+    ASSERT_TRUE(SDL_SetWindowSize(window, 1023, 767));
+    int w = 0, h = 0;
+    ASSERT_TRUE(SDL_GetWindowSize(window, &w, &h));
+    EXPECT_EQ(w, 1023);
+    EXPECT_EQ(h, 767);
+    ASSERT_TRUE(SDL_GetWindowSizeInPixels(window, &w, &h));
+    EXPECT_EQ(w, 1023);  // no high-density display under the dummy driver
+    EXPECT_EQ(h, 767);
+    EXPECT_FALSE(SDL_SetWindowSize(window, 0, 10));
+    EXPECT_TRUE(error_mentions("Parameter 'w' is invalid"));
+    EXPECT_FALSE(SDL_SetWindowSize(window, 10, -1));
+
+    ASSERT_TRUE(SDL_SetWindowTitle(window, "Varnok 2.0"));
+    EXPECT_STREQ(SDL_GetWindowTitle(window), "Varnok 2.0");
+    ASSERT_TRUE(SDL_SetWindowTitle(window, nullptr));
+    EXPECT_STREQ(SDL_GetWindowTitle(window), "");
+
+    SDL_Surface* icon = SDL_CreateSurface(16, 16, SDL_PIXELFORMAT_RGBA32);
+    ASSERT_NE(icon, nullptr);
+    EXPECT_TRUE(SDL_SetWindowIcon(window, icon));
+    SDL_DestroySurface(icon);
+    EXPECT_FALSE(SDL_SetWindowIcon(window, nullptr));
+
+    SDL_Window* second = SDL_CreateWindow("second", 64, 64, 0);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(SDL_GetWindowID(window), 0u);
+    EXPECT_NE(SDL_GetWindowID(window), SDL_GetWindowID(second));
+    SDL_DestroyWindow(second);
+}
+
+TEST_F(Video, DestroyingAWindowTakesItsRendererAlong) {
+    open();
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, nullptr);
+    ASSERT_NE(renderer, nullptr);
+    ASSERT_NE(SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA8888, SDL_TEXTUREACCESS_TARGET, 8, 8),
+              nullptr);
+    SDL_DestroyWindow(window);  // the sanitizer build reports anything left behind
+    window = nullptr;
+    open();
+    EXPECT_NE(SDL_CreateRenderer(window, nullptr), nullptr);
+}
+
+TEST_F(Video, OpenGlFailsCleanlyWithoutOpenGl) {
+    EXPECT_TRUE(SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3));
+    EXPECT_TRUE(SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3));
+    EXPECT_TRUE(SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE));
+    EXPECT_TRUE(SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1));
+    EXPECT_FALSE(SDL_GL_SetAttribute(static_cast<SDL_GLAttr>(99), 1));
+
+    EXPECT_EQ(SDL_CreateWindow("gl", 64, 64, SDL_WINDOW_OPENGL), nullptr);
+    EXPECT_TRUE(error_mentions("OpenGL"));
+
+    open();
+    SDL_SetError("");
+    EXPECT_EQ(SDL_GL_CreateContext(window), nullptr);
+    EXPECT_STRNE(SDL_GetError(), "");
+    EXPECT_FALSE(SDL_GL_SwapWindow(window));
+    EXPECT_TRUE(error_mentions("OpenGL window"));
+    EXPECT_FALSE(SDL_GL_SetSwapInterval(1));
+    EXPECT_TRUE(SDL_GL_MakeCurrent(window, nullptr));  // releasing nothing is fine
+}
+
+TEST_F(Video, NullWindowsAreRefusedWithAReason) {
+    int i = 0;
+    struct Call {
+        const char* name;
+        bool (*call)(int*);
+    };
+    const Call calls[] = {
+        {"GetWindowSize", [](int* p) { return SDL_GetWindowSize(nullptr, p, p); }},
+        {"GetWindowSizeInPixels", [](int* p) { return SDL_GetWindowSizeInPixels(nullptr, p, p); }},
+        {"SetWindowSize", [](int*) { return SDL_SetWindowSize(nullptr, 10, 10); }},
+        {"SetWindowTitle", [](int*) { return SDL_SetWindowTitle(nullptr, "x"); }},
+        {"SetWindowIcon", [](int*) { return SDL_SetWindowIcon(nullptr, nullptr); }},
+        {"SetWindowFullscreen", [](int*) { return SDL_SetWindowFullscreen(nullptr, true); }},
+        {"SetWindowResizable", [](int*) { return SDL_SetWindowResizable(nullptr, true); }},
+        {"SyncWindow", [](int*) { return SDL_SyncWindow(nullptr); }},
+        {"GetWindowID", [](int*) { return SDL_GetWindowID(nullptr) != 0; }},
+        {"GetWindowFlags", [](int*) { return SDL_GetWindowFlags(nullptr) != 0; }},
+        {"GetWindowTitle", [](int*) { return *SDL_GetWindowTitle(nullptr) != '\0'; }},
+        {"GL_CreateContext", [](int*) { return SDL_GL_CreateContext(nullptr) != nullptr; }},
+        {"GL_SwapWindow", [](int*) { return SDL_GL_SwapWindow(nullptr); }},
+        {"GL_DestroyContext", [](int*) { return SDL_GL_DestroyContext(nullptr); }},
+    };
+    for (const Call& c : calls) {
+        SCOPED_TRACE(c.name);
+        SDL_SetError("");
+        EXPECT_FALSE(c.call(&i));
+        EXPECT_TRUE(error_mentions("is invalid")) << SDL_GetError();
+    }
+    SDL_SetError("");
+    SDL_DestroyWindow(nullptr);
+    EXPECT_TRUE(error_mentions("is invalid"));
+}
+
+}  // namespace
