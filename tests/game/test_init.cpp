@@ -1,0 +1,228 @@
+#include "game/init.h"
+
+#include "engine/yox.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// What the game must find under each key; kept apart from the loader's own lists.
+const std::vector<std::string> expected_textures = {
+    "background", "box_laserbeam", "crate",     "crate_health", "crate_rapidfire",
+    "crate_ricochet", "cursor",    "helicopter", "helicopter_hurt", "icon",
+    "laserbeam",  "mine",          "player",    "player_hurt",
+};
+const std::vector<std::string> expected_samples = {
+    "shoot", "enemy_shoot", "laser", "hit",  "explosion", "big_explosion", "pickup",   "jump",
+    "hurt",  "select",      "combo", "wave", "boss",      "gameover",      "mine",     "laser_loop",
+};
+struct ExpectedFont {
+    std::string key;
+    float size;
+};
+const std::vector<ExpectedFont> expected_fonts = {
+    {"font_s", 12}, {"font_m", 16}, {"font_l", 24}, {"font_xl", 48}, {"font_title", 72},
+};
+
+fs::path program_dir() { return fs::read_symlink("/proc/self/exe").parent_path(); }
+
+fs::path make_temp_dir(const std::string& name) {
+    const fs::path dir = fs::temp_directory_path() /
+                         ("varnok_init_" + name + "_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return fs::canonical(dir);
+}
+
+TEST(Loading, FillsTheRegistriesNamesTheWindowAndHandsOverToTheTitle) {
+    yox::core::init(1024, 768, 1);
+    yox::input::clear_actions();
+    yox::scene::SceneManager<ProgramState> manager;
+    Init scene(manager);
+    scene.init();
+
+    EXPECT_STREQ(SDL_GetWindowTitle(yox::display::get_window()), "Varnok 2.0");
+
+    for (const std::string& key : expected_textures) {
+        SCOPED_TRACE(key);
+        // The key names the file of the same name: its size is the image's.
+        SDL_Surface* image =
+            IMG_Load(yox::assets::get_path("assets/images/" + key + ".png").c_str());
+        ASSERT_NE(image, nullptr);
+        const yox::Vec2<float> size = yox::util::get_texture_size(yox::assets::get_texture(key));
+        EXPECT_EQ(size.x, static_cast<float>(image->w));
+        EXPECT_EQ(size.y, static_cast<float>(image->h));
+        SDL_DestroySurface(image);
+    }
+    std::set<MIX_Audio*> samples;
+    for (const std::string& key : expected_samples) samples.insert(yox::assets::get_sample(key).get());
+    EXPECT_EQ(samples.size(), expected_samples.size());
+    EXPECT_EQ(samples.count(nullptr), 0u);
+    for (const ExpectedFont& font : expected_fonts) {
+        SCOPED_TRACE(font.key);
+        TTF_Font* handle = yox::assets::get_font(font.key).get();
+        EXPECT_EQ(TTF_GetFontSize(handle), font.size);
+        EXPECT_EQ(TTF_GetFontHinting(handle), TTF_HINTING_MONO);
+    }
+
+    SDL_BlendMode mode = SDL_BLENDMODE_NONE;
+    ASSERT_TRUE(SDL_GetRenderDrawBlendMode(yox::display::get_renderer(), &mode));
+    EXPECT_EQ(mode, SDL_BLENDMODE_BLEND);
+    EXPECT_FALSE(SDL_CursorVisible());
+    EXPECT_TRUE(yox::sound::is_music_playing());
+    EXPECT_EQ(yox::assets::get_music("music"),
+              yox::assets::load_music("assets/sounds/not-read.wav", "music"));
+
+    // The bindings are in place: Enter confirms.
+    yox::input::simulate_key_down(yox::input::Key::RETURN);
+    yox::core::update();
+    EXPECT_TRUE(yox::input::get_action_down("confirm"));
+
+    EXPECT_FALSE(manager.change_scene);
+    scene.update(0.008f);
+    EXPECT_TRUE(manager.change_scene);
+    EXPECT_EQ(manager.next_scene, ProgramState::MENU);
+}
+
+// The real program, started as a child with its output in a file.
+class Program {
+public:
+    Program(const fs::path& executable, const fs::path& working_dir, const fs::path& data_home,
+            const std::vector<std::string>& arguments = {})
+        : log_path(working_dir / "program.log") {
+        pid = ::fork();
+        if (pid != 0) return;
+        const int out = ::open(log_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(out, 1);
+        ::dup2(out, 2);
+        if (::chdir(working_dir.c_str()) != 0) ::_exit(120);
+        ::setenv("XDG_DATA_HOME", data_home.c_str(), 1);
+        std::vector<char*> argv{const_cast<char*>(executable.c_str())};
+        for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(executable.c_str(), argv.data());
+        ::_exit(121);
+    }
+
+    // The raw wait status, or nothing when the program is still running after the timeout.
+    std::optional<int> wait(std::chrono::milliseconds timeout) {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (std::chrono::steady_clock::now() < deadline) {
+            int status = 0;
+            if (::waitpid(pid, &status, WNOHANG) == pid) return status;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return std::nullopt;
+    }
+
+    void terminate() { ::kill(pid, SIGTERM); }
+    void kill_hard() {
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+    }
+
+    std::string output() const {
+        std::ifstream in(log_path);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+private:
+    fs::path log_path;
+    pid_t pid = -1;
+};
+
+// A copy of the program with its assets beside it, except the files named.
+fs::path install_program(const fs::path& dir, const std::set<std::string>& missing) {
+    const fs::path source = program_dir();
+    fs::copy_file(source / "varnok", dir / "varnok");
+    for (const auto& entry : fs::recursive_directory_iterator(source / "assets")) {
+        const fs::path relative = fs::relative(entry.path(), source / "assets");
+        const fs::path target = dir / "assets" / relative;
+        if (entry.is_directory())
+            fs::create_directories(target);
+        else if (!missing.count(relative.generic_string()))
+            fs::create_symlink(entry.path(), target);
+    }
+    return dir / "varnok";
+}
+
+struct MissingCase {
+    std::set<std::string> missing;
+    std::string message;  // followed by the full path of the first missing file
+    std::string first;
+};
+
+TEST(Loading, AMissingAssetEndsTheProgramAtTheFirstOneInLoadingOrder) {
+    const std::vector<MissingCase> cases = {
+        {{"sounds/jump.wav"}, "Failed to load sample: ", "sounds/jump.wav"},
+        {{"sounds/jump.wav", "images/player_hurt.png"}, "Failed to load texture: ",
+         "images/player_hurt.png"},
+        {{"sounds/music.wav", "sounds/laser_loop.wav"}, "Failed to load sample: ",
+         "sounds/laser_loop.wav"},
+        {{"fonts/PressStart2P-Regular.ttf", "sounds/music.wav"}, "Failed to load music: ",
+         "sounds/music.wav"},
+        {{"fonts/PressStart2P-Regular.ttf"}, "Failed to load font: ",
+         "fonts/PressStart2P-Regular.ttf"},
+    };
+    int n = 0;
+    for (const MissingCase& c : cases) {
+        SCOPED_TRACE(c.first);
+        const fs::path dir = make_temp_dir("missing" + std::to_string(n++));
+        const fs::path executable = install_program(dir, c.missing);
+        Program program(executable, dir, dir);
+        const std::optional<int> status = program.wait(std::chrono::seconds(20));
+        if (!status) program.kill_hard();
+        ASSERT_TRUE(status.has_value()) << "the program kept running";
+        ASSERT_TRUE(WIFEXITED(*status));
+        EXPECT_EQ(WEXITSTATUS(*status), 255);
+        const std::string output = program.output();
+        EXPECT_NE(output.find(c.message + (dir / "assets" / c.first).string()), std::string::npos)
+            << output;
+        fs::remove_all(dir);
+    }
+}
+
+// Closing the window (SDL turns SIGTERM into the same quit event) ends the program with 0,
+// whatever the arguments; a missing icon in the working directory is not worth a word.
+TEST(Program, RunsUntilClosedAndEndsWithStatusZero) {
+    const fs::path dir = make_temp_dir("run");
+    const fs::path executable = install_program(dir, {});
+    const fs::path elsewhere = dir / "elsewhere";
+    fs::create_directories(elsewhere);
+    Program program(executable, elsewhere, dir, {"--fullscreen", "ignored"});
+    const bool still_running = !program.wait(std::chrono::milliseconds(1500)).has_value();
+    EXPECT_TRUE(still_running) << program.output();
+    program.terminate();
+    const std::optional<int> status = program.wait(std::chrono::seconds(10));
+    if (!status) program.kill_hard();
+    ASSERT_TRUE(status.has_value()) << "the program did not close";
+    ASSERT_TRUE(WIFEXITED(*status)) << program.output();
+    EXPECT_EQ(WEXITSTATUS(*status), 0) << program.output();
+    const std::string output = program.output();
+    EXPECT_EQ(output.find("icon"), std::string::npos) << output;
+    EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
+    fs::remove_all(dir);
+}
+
+}  // namespace
