@@ -15,8 +15,8 @@ constexpr Rgba INK{26, 22, 34, 255};
 constexpr Rgba WHITE{255, 255, 255, 255};
 constexpr Rgba GREY_HI{244, 246, 250, 255};
 constexpr Rgba GREY_LT{214, 218, 226, 255};
-constexpr Rgba GREY_MD{178, 184, 196, 255};
-constexpr Rgba GREY_DK{130, 136, 150, 255};
+constexpr Rgba GREY_MD{186, 192, 204, 255};
+constexpr Rgba GREY_DK{146, 152, 166, 255};
 constexpr Rgba GLASS{46, 60, 90, 255};
 constexpr Rgba GLASS_HI{130, 170, 210, 255};
 constexpr Rgba STEEL_HI{150, 156, 172, 255};
@@ -211,11 +211,11 @@ Image make_cursor() {
 
 Image make_mine() {
     Image img(45, 20);
-    fill_rect(img, 2, 14, 41, 6, STEEL_DK);              // base plate, sitting on the bottom row
+    fill_rect(img, 3, 14, 39, 6, STEEL_DK);              // base plate, sitting on the bottom row
     fill_ellipse(img, 22.5f, 14.5f, 19.5f, 7, STEEL);     // dome
     fill_ellipse(img, 22.5f, 12.5f, 14, 3.5f, STEEL_HI);  // its light
-    fill_rect(img, 2, 16, 41, 4, STEEL_DK);
-    fill_rect(img, 2, 16, 41, 1, {44, 46, 58, 255});     // seam
+    fill_rect(img, 3, 16, 39, 4, STEEL_DK);
+    fill_rect(img, 3, 16, 39, 1, {44, 46, 58, 255});     // seam
     for (int x : {7, 15, 28, 36}) fill_rect(img, x, 17, 2, 2, STEEL_HI);
     fill_ellipse(img, 22.5f, 5.5f, 6.5f, 3.5f, STEEL_DK);  // socket for the warning light
     fill_ellipse(img, 22.5f, 4.5f, 4, 3, {28, 24, 30, 255});
@@ -239,23 +239,10 @@ Image crate_body() {
     return g;
 }
 
-// An arrow of width-1 strokes from (x0, y0) to its head at (x1, y1).
-void arrow(Image& g, float x0, float y0, float x1, float y1, Rgba c) {
-    draw_line(g, x0, y0, x1, y1, 1, c);
-    const float len = std::hypot(x1 - x0, y1 - y0);
-    const float ux = (x1 - x0) / len, uy = (y1 - y0) / len;
-    const float bx = x1 - ux * 2.5f, by = y1 - uy * 2.5f;
-    fill_polygon(g, {{x1 + ux * 0.8f + 0.5f, y1 + uy * 0.8f + 0.5f},
-                     {bx - uy * 2 + 0.5f, by + ux * 2 + 0.5f},
-                     {bx + uy * 2 + 0.5f, by - ux * 2 + 0.5f}},
-                 c);
-}
-
 Image make_crate_health() {
     Image g = crate_body();
-    fill_rect(g, 6, 4, 4, 8, HEALTH);
-    fill_rect(g, 4, 6, 8, 4, HEALTH);
-    fill_rect(g, 6, 4, 4, 1, WHITE);
+    fill_rect(g, 6, 3, 4, 10, HEALTH);
+    fill_rect(g, 3, 6, 10, 4, HEALTH);
     return upscale(g, 2);
 }
 
@@ -265,19 +252,26 @@ Image make_crate_rapidfire() {
     return upscale(g, 2);
 }
 
+// A shot that comes down, bounces off the bar and flies up to the right.
 Image make_crate_ricochet() {
     Image g = crate_body();
-    fill_rect(g, 3, 12, 10, 1, GREY_MD);  // the surface it bounces off
-    draw_line(g, 3.5f, 4, 7.5f, 11, 1, RICOCHET);
-    arrow(g, 7.5f, 11, 11, 5, RICOCHET);
+    fill_rect(g, 3, 12, 10, 1, GREY_MD);
+    draw_line(g, 4.5f, 4.5f, 7.5f, 10.5f, 1, RICOCHET);
+    draw_line(g, 7.5f, 10.5f, 11.5f, 4.5f, 1, RICOCHET);
+    fill_rect(g, 9, 4, 3, 1, RICOCHET);  // arrowhead
+    fill_rect(g, 11, 4, 1, 3, RICOCHET);
     return upscale(g, 2);
 }
 
+// Three shots fanning out from one muzzle.
 Image make_crate_spread() {
     Image g = crate_body();
-    arrow(g, 7.5f, 12, 7.5f, 4.5f, SPREAD);
-    arrow(g, 7.5f, 12, 3.8f, 5.5f, SPREAD);
-    arrow(g, 7.5f, 12, 11.2f, 5.5f, SPREAD);
+    const Point ends[] = {{4, 5}, {7.5f, 4}, {11, 5}};
+    for (const Point& e : ends) {
+        draw_line(g, 7.5f, 12, e.x, e.y, 1, SPREAD);
+        fill_rect(g, static_cast<int>(std::lround(e.x - 1)), static_cast<int>(std::lround(e.y - 1)), 2, 2, SPREAD);
+    }
+    fill_rect(g, 6, 11, 3, 2, STEEL_HI);  // the muzzle
     return upscale(g, 2);
 }
 
@@ -298,7 +292,7 @@ Image make_box_laserbeam() {
 Image make_laserbeam() {
     Image img(1600, 40);
     for (int y = 0; y < 40; ++y) {
-        const float d = std::fabs(y + 0.5f - 20) / 20;  // 0 at the centre rows, 1 at the edges
+        const float d = std::fabs(y + 0.5f - 20) / 19.5f;  // 0 at the centre rows, 1 on the edge rows
         const float a = 190 * std::pow(1 - d, 1.6f);
         const Rgba c = mix({255, 70, 255, 255}, {255, 190, 255, 255}, std::pow(1 - d, 3.0f));
         for (int x = 0; x < 800; ++x) img.at(x, y) = with_alpha(c, static_cast<std::uint8_t>(std::lround(a)));
