@@ -23,10 +23,6 @@ Rgba mix(Rgba a, Rgba b, float t) {
 
 Rgba with_alpha(Rgba c, std::uint8_t a) { return {c.r, c.g, c.b, a}; }
 
-void plot(Image& img, int x, int y, Rgba c) {
-    if (img.inside(x, y)) img.at(x, y) = c;
-}
-
 void blend(Image& img, int x, int y, Rgba c) {
     if (!img.inside(x, y) || c.a == 0) return;
     Rgba& d = img.at(x, y);

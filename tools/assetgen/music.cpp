@@ -233,7 +233,6 @@ void render_note(Mix& mix, const Note& n, std::uint32_t seed) {
         Note echo = n;
         echo.start += 3 * MUSIC_STEP;
         echo.voice = Voice::ARP;  // a short, plucked echo rather than a second lead
-        echo.midi = n.midi;
         render_note(mix, echo, seed ^ 0x5bd1e995u);
     }
 }
