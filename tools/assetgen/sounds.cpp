@@ -165,13 +165,14 @@ Samples make_hurt() {
 }
 
 Samples make_select() {
-    Osc o;
+    Osc o, tri;
     const double len = 0.1;
     Samples s = render(len, [&](double t) {
         const float f = t < 0.04 ? 988 : 1480;
         const double tn = t < 0.04 ? t : t - 0.04;
         const double ln = t < 0.04 ? 0.04 : len - 0.04;
-        return o.square(f, 0.5f) * env_ahr(tn, 0.001, ln, 0.015);
+        // A plucked decay rather than a held tone: crisp, and no louder than it needs to be.
+        return (o.square(f, 0.5f) * 0.7f + tri.triangle(f) * 0.3f) * env_perc(tn, 0.001, ln * 1.6);
     });
     finish_effect(s);
     return s;
@@ -226,13 +227,14 @@ Samples make_wave() {
 Samples make_boss() {
     // Two rising-and-falling wails of a two-tone alarm, with a pulse beating under them.
     Osc a, b;
+    LowPass lp;
     const double len = 1.6, wail = 0.8;
     Samples s = render(len, [&](double t) {
         const double u = std::fmod(t, wail) / wail;
         const double shape = u < 0.5 ? u * 2 : 2 - u * 2;
         const float f = static_cast<float>(440 + 440 * shape);
         const float v = a.square(f, 0.5f) * 0.55f + b.saw(f * 0.5f) * 0.45f;
-        return v * env_ahr(t, 0.03, len, 0.15);
+        return lp.process(v, 3200) * env_ahr(t, 0.03, len, 0.15);
     });
     finish_effect(s);
     return s;
@@ -261,7 +263,9 @@ Samples make_gameover() {
 Samples make_mine() {
     Osc o;
     const double len = 0.04;
-    Samples s = render(len, [&](double t) { return o.square(2093, 0.5f) * env_ahr(t, 0.002, len, 0.008); });
+    Samples s = render(len, [&](double t) {
+        return o.square(2093, 0.5f) * env_ahr(t, 0.002, len, 0.008) * static_cast<float>(std::exp(-t * 30));
+    });
     finish_effect(s);
     return s;
 }
