@@ -114,7 +114,9 @@ TEST_F(Sound, PlayAtFadesBeyondTheScreenEdges) {
     for (const Case& c : cases) {
         const SoundHandle h = play_at(tone, c.x, 0.8f);
         EXPECT_EQ(h.index >= 0, c.plays) << c.x;
-        if (h.index >= 0) EXPECT_NEAR(detail::voice_gain(h.index), c.gain, 1e-6f) << c.x;
+        if (h.index >= 0) {
+            EXPECT_NEAR(detail::voice_gain(h.index), c.gain, 1e-6f) << c.x;
+        }
         h.stop();
     }
 }
