@@ -13,18 +13,6 @@
 
 namespace yox::sound {
 
-namespace detail {
-
-// Shared with the audio thread: the cutoff is written here and read once per block
-// there; reset is raised here and cleared there before the history is touched.
-struct FilterState {
-    std::atomic<float> cutoff{20000.0f};
-    std::atomic<bool> reset{true};
-    float history[8] = {};
-};
-
-}  // namespace detail
-
 namespace {
 
 constexpr int voice_count = 32;

@@ -5,6 +5,7 @@
 #include "engine/types.h"
 #include "platform/sdl.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -99,8 +100,16 @@ bool is_music_paused();
 
 namespace detail {
 
+// Shared with the audio thread: the cutoff is written on the main thread and read once
+// per block there; reset is raised on the main thread and cleared there before the
+// history is touched.
+struct FilterState {
+    std::atomic<float> cutoff{20000.0f};
+    std::atomic<bool> reset{true};
+    float history[8] = {};
+};
+
 // The voice filter, exposed for tests: a one-pole low-pass per channel, in place.
-struct FilterState;
 void low_pass(FilterState& filter, const SDL_AudioSpec& spec, float* pcm, int samples);
 FilterState& voice_filter(int index);
 float voice_gain(int index);

@@ -1,23 +1,13 @@
 // The fatal-error path and small measuring helpers beside the text-size cache.
 #pragma once
 
+#include "engine/types.h"
 #include "platform/sdl.h"
 
 #include <memory>
 #include <string>
 #include <string_view>
 
-namespace yox {
-
-// Stand-in for the engine's two-component vector until the value types are merged in;
-// that header replaces this block.
-template <typename T>
-struct Vec2 {
-    T x{};
-    T y{};
-};
-
-}  // namespace yox
 
 namespace yox::util {
 

@@ -84,7 +84,7 @@ bool SDL_OpenURL(const char* url) {
     return ::SDL_OpenURL(url) == 0;
 }
 
-namespace testing {
+namespace seam {
 
 void freeze_ticks_ns(Uint64 ns) {
     frozen_ticks.store(ns);
@@ -93,5 +93,5 @@ void freeze_ticks_ns(Uint64 ns) {
 
 void unfreeze_ticks() { ticks_frozen.store(false); }
 
-}  // namespace testing
+}  // namespace seam
 }  // namespace sdl3

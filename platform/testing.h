@@ -4,7 +4,7 @@
 
 #include "platform/sdl.h"
 
-namespace sdl3::testing {
+namespace sdl3::seam {
 
 // While frozen, SDL_GetTicksNS returns the given value instead of the clock.
 void freeze_ticks_ns(Uint64 ns);
@@ -36,4 +36,4 @@ bool set_virtual_gamepad_axis(SDL_JoystickID id, SDL_GamepadAxis axis, Sint16 va
 bool set_virtual_gamepad_button(SDL_JoystickID id, SDL_GamepadButton button, bool down);
 bool get_virtual_gamepad_rumble(SDL_JoystickID id, VirtualRumble* rumble);
 
-}  // namespace sdl3::testing
+}  // namespace sdl3::seam

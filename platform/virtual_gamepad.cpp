@@ -5,7 +5,7 @@
 #include <map>
 #include <memory>
 
-namespace sdl3::testing {
+namespace sdl3::seam {
 namespace {
 
 struct Pad {
@@ -114,4 +114,4 @@ bool get_virtual_gamepad_rumble(SDL_JoystickID id, VirtualRumble* rumble) {
     return true;
 }
 
-}  // namespace sdl3::testing
+}  // namespace sdl3::seam

@@ -37,16 +37,16 @@ TEST(AspectSnap, FitsTheLargestLogicalAspectIntoTheWindow) {
 }
 
 TEST(Pump, DeltaTimeIsZeroFirstThenCappedAtAQuarterSecond) {
-    sdl3::testing::freeze_ticks_ns(5'000'000'000ull);
+    sdl3::seam::freeze_ticks_ns(5'000'000'000ull);
     yox::core::update();
     EXPECT_FLOAT_EQ(yox::core::get_delta_time(), 0.0f);
-    sdl3::testing::freeze_ticks_ns(5'016'000'000ull);
+    sdl3::seam::freeze_ticks_ns(5'016'000'000ull);
     yox::core::update();
     EXPECT_NEAR(yox::core::get_delta_time(), 0.016f, 1e-6f);
-    sdl3::testing::freeze_ticks_ns(7'016'000'000ull);
+    sdl3::seam::freeze_ticks_ns(7'016'000'000ull);
     yox::core::update();
     EXPECT_FLOAT_EQ(yox::core::get_delta_time(), 0.25f);
-    sdl3::testing::unfreeze_ticks();
+    sdl3::seam::unfreeze_ticks();
 }
 
 TEST(Run, StopsAfterTheCallThatExits) {

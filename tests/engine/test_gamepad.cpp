@@ -11,22 +11,22 @@
 namespace {
 
 using namespace yox::input;
-namespace testing = sdl3::testing;
+namespace seam = sdl3::seam;
 
 // Real SDL gamepad traffic from virtual pads, through the core's pump.
 struct Pads : ::testing::Test {
     static void SetUpTestSuite() { ASSERT_TRUE(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMEPAD)); }
 
     SDL_JoystickID plug(Uint16 product) {
-        testing::VirtualGamepad pad;
+        seam::VirtualGamepad pad;
         pad.product_id = product;
         SDL_JoystickID id = 0;
-        EXPECT_TRUE(testing::attach_virtual_gamepad(pad, &id));
+        EXPECT_TRUE(seam::attach_virtual_gamepad(pad, &id));
         yox::core::update();
         return id;
     }
     void unplug(SDL_JoystickID id) {
-        EXPECT_TRUE(testing::detach_virtual_gamepad(id));
+        EXPECT_TRUE(seam::detach_virtual_gamepad(id));
         yox::core::update();
     }
     // Raw value for a wanted reading, as the pad reports it.
@@ -87,17 +87,17 @@ TEST_F(Pads, ButtonsAndAxesReachTheSlotWithDeadZonesAndTheLastDevice) {
     ASSERT_EQ(get_last_device(), InputDevice::KEYBOARD_MOUSE);
 
     // Inside the dead zone: reads 0 and does not switch the device.
-    testing::set_virtual_gamepad_axis(id, SDL_GAMEPAD_AXIS_LEFTX, raw(0.2f));
+    seam::set_virtual_gamepad_axis(id, SDL_GAMEPAD_AXIS_LEFTX, raw(0.2f));
     yox::core::update();
     EXPECT_FLOAT_EQ(get_controller_axis(0, ControllerAxis::LEFTX), 0.0f);
     EXPECT_EQ(get_last_device(), InputDevice::KEYBOARD_MOUSE);
 
-    testing::set_virtual_gamepad_axis(id, SDL_GAMEPAD_AXIS_LEFTX, raw(0.625f));
+    seam::set_virtual_gamepad_axis(id, SDL_GAMEPAD_AXIS_LEFTX, raw(0.625f));
     yox::core::update();
     EXPECT_NEAR(get_controller_axis(0, ControllerAxis::LEFTX), 0.5f, 1e-4f);
     EXPECT_EQ(get_last_device(), InputDevice::CONTROLLER);
 
-    testing::set_virtual_gamepad_button(id, SDL_GAMEPAD_BUTTON_SOUTH, true);
+    seam::set_virtual_gamepad_button(id, SDL_GAMEPAD_BUTTON_SOUTH, true);
     yox::core::update();
     EXPECT_TRUE(get_controller_button_down(0, ControllerButton::SOUTH));
     EXPECT_TRUE(get_controller_button(ANY_CONTROLLER, ControllerButton::SOUTH));
@@ -110,20 +110,20 @@ TEST_F(Pads, ButtonsAndAxesReachTheSlotWithDeadZonesAndTheLastDevice) {
 TEST_F(Pads, TheLeftStickDrivesTheMoveActionsWithTheDeadZonedStrength) {
     controls::bind();
     const SDL_JoystickID id = plug(1);
-    testing::set_virtual_gamepad_axis(id, SDL_GAMEPAD_AXIS_LEFTX, raw(0.625f));
+    seam::set_virtual_gamepad_axis(id, SDL_GAMEPAD_AXIS_LEFTX, raw(0.625f));
     yox::core::update();
     EXPECT_TRUE(get_action("right"));
     EXPECT_FALSE(get_action("left"));
     EXPECT_NEAR(get_action_strength("right"), 0.5f, 1e-4f);
-    testing::set_virtual_gamepad_axis(id, SDL_GAMEPAD_AXIS_LEFTX, raw(-1.0f));
+    seam::set_virtual_gamepad_axis(id, SDL_GAMEPAD_AXIS_LEFTX, raw(-1.0f));
     yox::core::update();
     EXPECT_TRUE(get_action("left"));
     EXPECT_NEAR(get_action_strength("left"), 1.0f, 1e-4f);
     // A half-pulled trigger holds "fire" with its reading; below 0.3 it does not.
-    testing::set_virtual_gamepad_axis(id, SDL_GAMEPAD_AXIS_RIGHT_TRIGGER, raw(0.625f));
+    seam::set_virtual_gamepad_axis(id, SDL_GAMEPAD_AXIS_RIGHT_TRIGGER, raw(0.625f));
     yox::core::update();
     EXPECT_NEAR(get_action_strength("fire"), 0.5f, 1e-4f);
-    testing::set_virtual_gamepad_axis(id, SDL_GAMEPAD_AXIS_RIGHT_TRIGGER, raw(0.4f));
+    seam::set_virtual_gamepad_axis(id, SDL_GAMEPAD_AXIS_RIGHT_TRIGGER, raw(0.4f));
     yox::core::update();
     EXPECT_FALSE(get_action("fire"));
     unplug(id);
@@ -135,8 +135,8 @@ TEST_F(Pads, AnAnyPadAxisBindingTestsEachPadOnItsOwn) {
     const SDL_JoystickID one = plug(1);
     const SDL_JoystickID two = plug(2);
     // Dead-zoned -0.8 on one pad, +0.6 on the other.
-    testing::set_virtual_gamepad_axis(one, SDL_GAMEPAD_AXIS_LEFTX, raw(-0.85f));
-    testing::set_virtual_gamepad_axis(two, SDL_GAMEPAD_AXIS_LEFTX, raw(0.7f));
+    seam::set_virtual_gamepad_axis(one, SDL_GAMEPAD_AXIS_LEFTX, raw(-0.85f));
+    seam::set_virtual_gamepad_axis(two, SDL_GAMEPAD_AXIS_LEFTX, raw(0.7f));
     yox::core::update();
     ASSERT_NEAR(get_controller_axis(ANY_CONTROLLER, ControllerAxis::LEFTX), -0.8f, 1e-3f);
     EXPECT_TRUE(get_action("right"));
@@ -151,14 +151,14 @@ TEST_F(Pads, RumbleIsScaledClampedAndSentToEveryPad) {
     EXPECT_TRUE(controller_has_rumble(ANY_CONTROLLER));
     EXPECT_TRUE(rumble_controller(ANY_CONTROLLER, 2.0f, -1.0f, 100));
     for (SDL_JoystickID id : {one, two}) {
-        testing::VirtualRumble r;
-        ASSERT_TRUE(testing::get_virtual_gamepad_rumble(id, &r));
+        seam::VirtualRumble r;
+        ASSERT_TRUE(seam::get_virtual_gamepad_rumble(id, &r));
         EXPECT_EQ(r.low_frequency, 65535);
         EXPECT_EQ(r.high_frequency, 0);
     }
     EXPECT_TRUE(rumble_controller(1, 0.5f, std::nanf(""), 10));
-    testing::VirtualRumble r;
-    testing::get_virtual_gamepad_rumble(two, &r);
+    seam::VirtualRumble r;
+    seam::get_virtual_gamepad_rumble(two, &r);
     EXPECT_EQ(r.low_frequency, 32767);
     EXPECT_EQ(r.high_frequency, 0);
     EXPECT_FALSE(rumble_controller(5, 1.0f, 1.0f, 10));
@@ -169,7 +169,7 @@ TEST_F(Pads, RumbleIsScaledClampedAndSentToEveryPad) {
 
 TEST_F(Pads, DeadZonesAreClampedAndNotANumberCountsAsNone) {
     const SDL_JoystickID id = plug(1);
-    testing::set_virtual_gamepad_axis(id, SDL_GAMEPAD_AXIS_RIGHT_TRIGGER, raw(0.625f));
+    seam::set_virtual_gamepad_axis(id, SDL_GAMEPAD_AXIS_RIGHT_TRIGGER, raw(0.625f));
     yox::core::update();
     set_controller_dead_zone(ANY_CONTROLLER, 1.5f);  // 0.99
     EXPECT_FLOAT_EQ(get_controller_axis(0, ControllerAxis::RIGHT_TRIGGER), 0.0f);
@@ -177,7 +177,7 @@ TEST_F(Pads, DeadZonesAreClampedAndNotANumberCountsAsNone) {
     EXPECT_NEAR(get_controller_axis(0, ControllerAxis::RIGHT_TRIGGER), 0.625f, 1e-4f);
     set_controller_dead_zone(ANY_CONTROLLER, -0.3f);  // none, also for later pads
     const SDL_JoystickID later = plug(2);
-    testing::set_virtual_gamepad_axis(later, SDL_GAMEPAD_AXIS_RIGHT_TRIGGER, raw(0.1f));
+    seam::set_virtual_gamepad_axis(later, SDL_GAMEPAD_AXIS_RIGHT_TRIGGER, raw(0.1f));
     yox::core::update();
     EXPECT_NEAR(get_controller_axis(1, ControllerAxis::RIGHT_TRIGGER), 0.1f, 1e-4f);
     set_controller_dead_zone(ANY_CONTROLLER, 0.25f);

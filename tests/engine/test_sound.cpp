@@ -114,7 +114,9 @@ TEST_F(Sound, PlayAtFadesBeyondTheScreenEdges) {
     for (const Case& c : cases) {
         const SoundHandle h = play_at(tone, c.x, 0.8f);
         EXPECT_EQ(h.index >= 0, c.plays) << c.x;
-        if (h.index >= 0) EXPECT_NEAR(detail::voice_gain(h.index), c.gain, 1e-6f) << c.x;
+        if (h.index >= 0) {
+            EXPECT_NEAR(detail::voice_gain(h.index), c.gain, 1e-6f) << c.x;
+        }
         h.stop();
     }
 }
@@ -140,7 +142,7 @@ TEST_F(Sound, PositionalOneShotsOutOfEarshotAreNotStartedButLoopsAre) {
 
 TEST_F(Sound, DuckingRampsHoldsAndRecovers) {
     const std::uint64_t t0 = 10'000'000'000ull;
-    sdl3::testing::freeze_ticks_ns(t0);
+    sdl3::seam::freeze_ticks_ns(t0);
     _update();  // takes up the frozen clock
     play_music(tone, 1.0f, 0.0f);
     EXPECT_FLOAT_EQ(detail::sent_music_gain(), 1.0f);
@@ -149,12 +151,12 @@ TEST_F(Sound, DuckingRampsHoldsAndRecovers) {
     const float expected[] = {0.75f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f,
                               0.5f,  0.5f, 0.5f, 0.5f, 0.5f, 0.75f, 1.0f};
     for (int i = 0; i < 14; ++i) {
-        sdl3::testing::freeze_ticks_ns(t0 + 62'500'000ull * static_cast<std::uint64_t>(i + 1));
+        sdl3::seam::freeze_ticks_ns(t0 + 62'500'000ull * static_cast<std::uint64_t>(i + 1));
         _update();
         EXPECT_NEAR(detail::sent_music_gain(), expected[i], 1e-4f) << "step " << i;
     }
     stop_music();
-    sdl3::testing::unfreeze_ticks();
+    sdl3::seam::unfreeze_ticks();
 }
 
 TEST_F(Sound, BusVolumesReachMusicOnlyAtTheNextUpdateUnlessSetDirectly) {

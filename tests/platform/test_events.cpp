@@ -257,19 +257,19 @@ TEST_F(Events, LongTextArrivesInPiecesThatKeepCharactersWhole) {
 
 TEST_F(Events, EventsWithoutCounterpartAreSkipped) {
     // A plain joystick queues only joystick-device events, which the layer drops.
-    sdl3::testing::VirtualGamepad stick;
+    sdl3::seam::VirtualGamepad stick;
     stick.is_gamepad = false;
     SDL_JoystickID id = 0;
-    ASSERT_TRUE(sdl3::testing::attach_virtual_gamepad(stick, &id)) << SDL_GetError();
+    ASSERT_TRUE(sdl3::seam::attach_virtual_gamepad(stick, &id)) << SDL_GetError();
     EXPECT_FALSE(SDL_PollEvent(nullptr)) << "only dropped events are queued";
 
-    ASSERT_TRUE(sdl3::testing::attach_virtual_gamepad(stick, &id)) << SDL_GetError();
+    ASSERT_TRUE(sdl3::seam::attach_virtual_gamepad(stick, &id)) << SDL_GetError();
     SDL_Event key = zeroed();
     key.key.type = SDL_EVENT_KEY_DOWN;
     key.key.scancode = SDL_SCANCODE_A;
     key.key.down = true;
     ASSERT_TRUE(SDL_PushEvent(&key));
-    ASSERT_TRUE(sdl3::testing::attach_virtual_gamepad(stick, &id)) << SDL_GetError();
+    ASSERT_TRUE(sdl3::seam::attach_virtual_gamepad(stick, &id)) << SDL_GetError();
 
     EXPECT_TRUE(SDL_PollEvent(nullptr));
     const std::vector<SDL_Event> out = drain();

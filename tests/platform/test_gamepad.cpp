@@ -10,7 +10,7 @@
 
 namespace {
 
-namespace vt = sdl3::testing;
+namespace vt = sdl3::seam;
 
 class Gamepads : public ::testing::Test {
 protected:

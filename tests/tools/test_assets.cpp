@@ -1,0 +1,222 @@
+// The generated sounds, read back as the files the game ships: format, length, level, edges
+// and loop seams; and the generator's output does not change from run to run.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Wav {
+    int format = 0, channels = 0, rate = 0, bits = 0;
+    std::vector<std::int16_t> data;  // interleaved
+    std::size_t frames() const { return channels ? data.size() / channels : 0; }
+    std::vector<double> channel(int c) const {
+        std::vector<double> out;
+        for (std::size_t i = c; i < data.size(); i += channels) out.push_back(data[i] / 32768.0);
+        return out;
+    }
+};
+
+std::vector<char> read_bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::uint32_t le(const std::vector<char>& b, std::size_t at, int n) {
+    std::uint32_t v = 0;
+    for (int i = n - 1; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(b[at + i]);
+    return v;
+}
+
+// A small RIFF reader: walks the chunks, takes "fmt " and "data", skips the rest.
+::testing::AssertionResult read_wav(const std::string& path, Wav& out) {
+    const std::vector<char> b = read_bytes(path);
+    if (b.size() < 12 || std::string(b.data(), 4) != "RIFF" || std::string(b.data() + 8, 4) != "WAVE")
+        return ::testing::AssertionFailure() << path << " is not a RIFF/WAVE file";
+    bool fmt = false, data = false;
+    for (std::size_t at = 12; at + 8 <= b.size();) {
+        const std::string id(b.data() + at, 4);
+        const std::uint32_t size = le(b, at + 4, 4);
+        if (at + 8 + size > b.size()) return ::testing::AssertionFailure() << path << ": chunk " << id << " overruns";
+        if (id == "fmt " && size >= 16) {
+            out.format = static_cast<int>(le(b, at + 8, 2));
+            out.channels = static_cast<int>(le(b, at + 10, 2));
+            out.rate = static_cast<int>(le(b, at + 12, 4));
+            out.bits = static_cast<int>(le(b, at + 22, 2));
+            fmt = true;
+        } else if (id == "data") {
+            out.data.resize(size / 2);
+            for (std::size_t i = 0; i < out.data.size(); ++i)
+                out.data[i] = static_cast<std::int16_t>(le(b, at + 8 + 2 * i, 2));
+            data = true;
+        }
+        at += 8 + size + (size & 1);
+    }
+    if (!fmt || !data) return ::testing::AssertionFailure() << path << ": no fmt or data chunk";
+    return ::testing::AssertionSuccess();
+}
+
+struct SoundCase {
+    const char* key;
+    double min_s, max_s;
+    int channels;
+    bool loops;
+};
+
+// Lengths are what each sound's use allows: a mine beep must end before the next one 0.1 s
+// later, a hit tick is heard dozens of times a second, the music loops for 60 to 120 s.
+const SoundCase SOUNDS[] = {
+    {"shoot", 0.06, 0.12, 1, false},      {"enemy_shoot", 0.12, 0.2, 1, false},
+    {"laser", 0.25, 0.4, 1, false},       {"hit", 0.04, 0.08, 1, false},
+    {"explosion", 0.6, 1.0, 1, false},    {"big_explosion", 1.5, 2.5, 1, false},
+    {"pickup", 0.3, 0.5, 1, false},       {"jump", 0.1, 0.2, 1, false},
+    {"hurt", 0.2, 0.4, 1, false},         {"select", 0.06, 0.15, 1, false},
+    {"combo", 0.3, 0.5, 1, false},        {"wave", 0.8, 1.5, 1, false},
+    {"boss", 1.2, 2.0, 1, false},         {"gameover", 1.5, 2.0, 1, false},
+    {"mine", 0.01, 0.05, 1, false},       {"laser_loop", 0.5, 2.0, 1, true},
+    {"music", 60.0, 120.0, 2, true},
+};
+
+void PrintTo(const SoundCase& c, std::ostream* os) { *os << c.key; }
+
+std::string sound_path(const char* key) { return std::string("assets/sounds/") + key + ".wav"; }
+
+double peak(const std::vector<double>& x) {
+    double m = 0;
+    for (double v : x) m = std::max(m, std::fabs(v));
+    return m;
+}
+
+double db(double v) { return 20 * std::log10(v); }
+
+class Sounds : public ::testing::TestWithParam<SoundCase> {};
+
+TEST_P(Sounds, FormatLengthAndLevel) {
+    const SoundCase& c = GetParam();
+    Wav w;
+    ASSERT_TRUE(read_wav(sound_path(c.key), w));
+    EXPECT_EQ(w.format, 1) << "PCM";
+    EXPECT_EQ(w.bits, 16);
+    EXPECT_EQ(w.rate, 44100);
+    EXPECT_EQ(w.channels, c.channels);
+    ASSERT_EQ(w.data.size() % static_cast<std::size_t>(w.channels), 0u);
+    const double seconds = static_cast<double>(w.frames()) / 44100;
+    EXPECT_GE(seconds, c.min_s);
+    EXPECT_LE(seconds, c.max_s);
+    double top = 0;
+    for (int ch = 0; ch < w.channels; ++ch) {
+        const auto x = w.channel(ch);
+        top = std::max(top, peak(x));
+        // No DC: a pulse wave's offset would thump when the voice starts and stops.
+        double mean = 0;
+        for (double v : x) mean += v;
+        EXPECT_LT(std::fabs(mean / static_cast<double>(x.size())), 0.002) << "channel " << ch;
+    }
+    EXPECT_NEAR(db(top), -3.0, 0.5) << "peak in dBFS";
+}
+
+TEST_P(Sounds, EdgesDoNotClick) {
+    const SoundCase& c = GetParam();
+    Wav w;
+    ASSERT_TRUE(read_wav(sound_path(c.key), w));
+    for (int ch = 0; ch < w.channels; ++ch) {
+        const auto x = w.channel(ch);
+        ASSERT_GT(x.size(), 100u);
+        // Every sound, loops included, starts from (near) silence: the first play has no seam
+        // to hide a jump from zero.
+        EXPECT_LT(std::fabs(x.front()), 0.01) << "channel " << ch;
+        if (!c.loops) {
+            EXPECT_LT(std::fabs(x.back()), 0.01) << "channel " << ch;
+            // A ramp, not a step: the first quarter millisecond and the last millisecond stay
+            // well under the peak.
+            EXPECT_LT(peak({x.begin(), x.begin() + 11}), 0.15 * peak(x)) << "channel " << ch;
+            EXPECT_LT(peak({x.end() - 44, x.end()}), 0.1 * peak(x)) << "channel " << ch;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(All, Sounds, ::testing::ValuesIn(SOUNDS),
+                         [](const auto& info) { return std::string(info.param.key); });
+
+// The step across the seam (last sample to first) and the change of slope there must look
+// like any other step of the same signal.
+TEST(Loops, JoinWithoutAJump) {
+    for (const char* key : {"laser_loop", "music"}) {
+        Wav w;
+        ASSERT_TRUE(read_wav(sound_path(key), w));
+        for (int ch = 0; ch < w.channels; ++ch) {
+            const auto x = w.channel(ch);
+            const std::size_t n = x.size();
+            std::vector<double> steps, bends;
+            for (std::size_t i = 1; i + 1 < n; ++i) {
+                steps.push_back(std::fabs(x[i] - x[i - 1]));
+                bends.push_back(std::fabs(x[i + 1] - 2 * x[i] + x[i - 1]));
+            }
+            std::sort(steps.begin(), steps.end());
+            std::sort(bends.begin(), bends.end());
+            const double step99 = steps[steps.size() * 99 / 100], bend99 = bends[bends.size() * 99 / 100];
+            const double seam = std::fabs(x[0] - x[n - 1]);
+            const double bend = std::fabs(x[1] - 2 * x[0] + x[n - 1]);
+            EXPECT_LE(seam, std::max(step99, 1e-3)) << key << " channel " << ch;
+            EXPECT_LE(bend, std::max(bend99, 1e-3)) << key << " channel " << ch;
+        }
+    }
+}
+
+// A loop that is faded at its ends dips to silence at every repeat.
+TEST(Loops, LaserLoopIsNotFadedAtItsEnds) {
+    Wav w;
+    ASSERT_TRUE(read_wav(sound_path("laser_loop"), w));
+    const auto x = w.channel(0);
+    const std::size_t ten_ms = 441;
+    EXPECT_GT(peak({x.begin(), x.begin() + ten_ms}), 0.4 * peak(x));
+    EXPECT_GT(peak({x.end() - ten_ms, x.end()}), 0.4 * peak(x));
+}
+
+TEST(Music, IsRealStereo) {
+    Wav w;
+    ASSERT_TRUE(read_wav(sound_path("music"), w));
+    ASSERT_EQ(w.channels, 2);
+    const auto l = w.channel(0), r = w.channel(1);
+    double diff = 0;
+    for (std::size_t i = 0; i < l.size(); ++i) diff += (l[i] - r[i]) * (l[i] - r[i]);
+    EXPECT_GT(std::sqrt(diff / static_cast<double>(l.size())), 0.01) << "left and right are the same";
+}
+
+TEST(Sounds, EveryEffectIsItsOwn) {
+    std::vector<std::vector<char>> files;
+    for (const SoundCase& c : SOUNDS) files.push_back(read_bytes(sound_path(c.key)));
+    for (std::size_t i = 0; i < files.size(); ++i)
+        for (std::size_t j = i + 1; j < files.size(); ++j)
+            EXPECT_NE(files[i], files[j]) << SOUNDS[i].key << " and " << SOUNDS[j].key;
+}
+
+// The generator sits at tools/assetgen in the build tree; tests run in the build's bin/.
+TEST(Generator, WritesTheSameBytesEveryRun) {
+    const std::filesystem::path tool = std::filesystem::path("..") / "tools" / "assetgen";
+    ASSERT_TRUE(std::filesystem::exists(tool)) << tool;
+    const std::filesystem::path out = std::filesystem::temp_directory_path() / "assetgen_rerun";
+    std::filesystem::remove_all(out);
+    const std::string command = tool.string() + " --out " + out.string();
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::size_t compared = 0;
+    for (const char* dir : {"images", "sounds"})
+        for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path("assets") / dir)) {
+            const auto fresh = out / dir / entry.path().filename();
+            EXPECT_EQ(read_bytes(entry.path().string()), read_bytes(fresh.string())) << entry.path();
+            ++compared;
+        }
+    EXPECT_EQ(compared, 14u + 17u);
+    std::filesystem::remove_all(out);
+}
+
+}  // namespace

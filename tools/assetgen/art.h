@@ -1,0 +1,21 @@
+// The game's images, drawn from shapes on small pixel grids.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tools/assetgen/canvas.h"
+
+namespace assetgen {
+
+struct Picture {
+    std::string key;
+    Image image;
+};
+
+// All fourteen textures, in the order the game loads them.
+std::vector<Picture> make_pictures();
+// Every picture on a checkerboard, in its tints and at its drawn sizes, with a mock play field.
+Image make_preview(const std::vector<Picture>& pictures);
+
+}  // namespace assetgen

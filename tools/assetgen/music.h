@@ -1,0 +1,14 @@
+// The title-to-game music: a stereo chiptune loop from a small pattern sequencer.
+#pragma once
+
+#include "tools/assetgen/synth.h"
+
+namespace assetgen {
+
+inline constexpr int MUSIC_STEP = 5000;  // samples per sixteenth: about 132 beats a minute
+inline constexpr int MUSIC_BARS = 40;
+
+// Interleaved left/right; the last sample runs straight into the first.
+Samples make_music();
+
+}  // namespace assetgen

@@ -1,0 +1,12 @@
+// PNG encoding of a canvas: 8-bit RGBA, straight alpha, no ancillary chunks.
+#pragma once
+
+#include <string>
+
+#include "tools/assetgen/canvas.h"
+
+namespace assetgen {
+
+bool write_png(const std::string& path, const Image& img);
+
+}  // namespace assetgen
