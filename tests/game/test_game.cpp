@@ -1,0 +1,471 @@
+#include "game/game.h"
+
+#include "engine/yox.h"
+#include "game/globals.h"
+#include "game/menu.h"
+#include "platform/testing.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using yox::input::Key;
+
+constexpr yox::Color WHITE{255, 255, 255, 255};
+constexpr yox::Color GOLD{255, 220, 60, 255};
+
+// The window's pixels as the last draw left them.
+struct Frame {
+    int w = 0;
+    int h = 0;
+    std::vector<yox::Color> pixels;
+
+    static Frame capture() {
+        Frame frame;
+        SDL_Surface* surface = SDL_RenderReadPixels(yox::display::get_renderer(), nullptr);
+        if (!surface) return frame;
+        frame.w = surface->w;
+        frame.h = surface->h;
+        for (int y = 0; y < surface->h; ++y) {
+            const auto* row = static_cast<const std::uint8_t*>(surface->pixels) + y * surface->pitch;
+            for (int x = 0; x < surface->w; ++x)
+                frame.pixels.push_back({row[4 * x], row[4 * x + 1], row[4 * x + 2], row[4 * x + 3]});
+        }
+        SDL_DestroySurface(surface);
+        return frame;
+    }
+
+    yox::Color at(int x, int y) const { return pixels[static_cast<std::size_t>(y * w + x)]; }
+
+    // Pixels of exactly this colour in [x0, x1) × [y0, y1).
+    int count(yox::Color colour, int x0, int y0, int x1, int y1) const {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) n += at(x, y) == colour;
+        return n;
+    }
+};
+
+fs::path program_dir() { return fs::read_symlink("/proc/self/exe").parent_path(); }
+
+std::string highscore_file() {
+    return yox::assets::get_save_path("quillora", "varnok") + "highscore.txt";
+}
+
+void write_best_score(const std::string& text) { std::ofstream(highscore_file()) << text; }
+
+std::string read_best_score() {
+    std::ifstream in(highscore_file());
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void start_engine() {
+    static bool started = false;
+    if (started) return;
+    started = true;
+    const fs::path data_home = fs::temp_directory_path() / ("varnok_game_" + std::to_string(::getpid()));
+    fs::remove_all(data_home);
+    fs::create_directories(data_home);
+    ::setenv("XDG_DATA_HOME", data_home.c_str(), 1);
+    yox::core::init(1024, 768, 1);
+    static yox::scene::SceneManager<ProgramState> loader;
+    Init(loader).init();
+}
+
+struct PlayScene : ::testing::Test {
+    static void SetUpTestSuite() { start_engine(); }
+
+    // One step as the loop runs it: the pump with the keys pressed, then the scene.
+    void step(std::initializer_list<Key> keys = {}, float dt = 0.05f) {
+        for (Key key : keys) yox::input::simulate_key_down(key);
+        yox::core::update();
+        game.update(dt);
+        for (Key key : keys) yox::input::simulate_key_up(key);
+        if (keys.size()) yox::core::update();
+    }
+
+    void end_run(int score) {
+        game.world.score = score;
+        game.world.game_over = true;
+    }
+
+    void step_until_game_over_time(float t) {
+        while (game.game_over_time < t - 1e-4f) step();
+    }
+
+    Frame draw() {
+        yox::display::clear();
+        game.draw();
+        return Frame::capture();
+    }
+
+    yox::scene::SceneManager<ProgramState> manager;
+    Game game{manager};
+};
+
+TEST_F(PlayScene, GameOverTakesInputOnlyAfterOnePointTwoSeconds) {
+    write_best_score("0");
+    game.init();
+    end_run(300);
+    step_until_game_over_time(1.0f);
+    step({Key::RETURN});
+    EXPECT_TRUE(game.world.game_over);
+    step({Key::ESCAPE});
+    EXPECT_TRUE(game.world.game_over);
+    EXPECT_FALSE(manager.change_scene);
+
+    step_until_game_over_time(1.3f);
+    step({Key::P});  // pause is not looked at here
+    EXPECT_FALSE(game.paused);
+    step({Key::RETURN});
+    EXPECT_FALSE(game.world.game_over);
+    EXPECT_EQ(game.world.score, 0);
+    EXPECT_EQ(game.world.wave, 1);
+    EXPECT_EQ(game.game_over_time, 0.0f);
+    EXPECT_FALSE(game.new_high_score);
+    EXPECT_FALSE(manager.change_scene);
+}
+
+TEST_F(PlayScene, AfterTheWaitConfirmRestartsAndBackLeavesButConfirmWins) {
+    struct Case {
+        const char* name;
+        std::initializer_list<Key> keys;
+        bool restarted;
+        bool to_title;
+    };
+    const std::vector<Case> cases = {
+        {"confirm", {Key::RETURN}, true, false},
+        {"back", {Key::ESCAPE}, false, true},
+        {"both", {Key::RETURN, Key::ESCAPE}, true, false},
+        {"neither", {Key::A}, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        game.init();
+        manager.change_scene = false;
+        end_run(10);
+        step_until_game_over_time(1.25f);
+        step(c.keys);
+        EXPECT_EQ(!game.world.game_over, c.restarted);
+        EXPECT_EQ(manager.change_scene, c.to_title);
+        if (c.to_title) EXPECT_EQ(manager.next_scene, ProgramState::MENU);
+    }
+}
+
+TEST_F(PlayScene, ANewBestIsSavedOnceInTheFirstGameOverStepAndReadAgainOnRestart) {
+    struct Case {
+        int score;
+        bool new_best;
+        std::string file_after;
+    };
+    for (const Case& c : {Case{1000, false, "1000"}, Case{1001, true, "1001"}}) {
+        SCOPED_TRACE(c.score);
+        write_best_score("1000");
+        game.init();
+        EXPECT_EQ(game.best_score, 1000);
+        end_run(c.score);
+        step();
+        EXPECT_EQ(game.new_high_score, c.new_best);
+        EXPECT_EQ(read_best_score(), c.file_after);
+
+        // Not written again: a change made meanwhile survives and is what the restart reads.
+        write_best_score("777");
+        step_until_game_over_time(1.3f);
+        EXPECT_EQ(read_best_score(), "777");
+        step({Key::RETURN});
+        EXPECT_EQ(game.best_score, 777);
+        EXPECT_EQ(game.world.high_score, 777);
+    }
+}
+
+TEST_F(PlayScene, PauseFreezesTheWorldAndTheMusicWhileTheSceneClockRuns) {
+    game.init();
+    step();
+    step({Key::P});
+    ASSERT_TRUE(game.paused);
+    EXPECT_TRUE(yox::sound::is_music_paused());
+    const float world_time = game.world.time;
+    const float elapsed = game.elapsed;
+    for (int i = 0; i < 10; ++i) step();
+    EXPECT_EQ(game.world.time, world_time);
+    EXPECT_FLOAT_EQ(game.elapsed, elapsed + 10 * 0.05f);
+
+    step({Key::ESCAPE});  // also "pause"
+    EXPECT_FALSE(game.paused);
+    EXPECT_FALSE(yox::sound::is_music_paused());
+    EXPECT_GT(game.world.time, world_time);
+    EXPECT_FALSE(manager.change_scene);
+}
+
+TEST_F(PlayScene, PauseAndQuitInOneStepLeaveForTheTitleWithTheLaserStopped) {
+    game.init();
+    step();
+    game.world.player.laser_on = true;
+    game.world.player.laser_sound = audio::loop("laser_loop", 0.3f, 512.0f);
+    step({Key::P, Key::Q});
+    EXPECT_TRUE(game.paused);
+    EXPECT_TRUE(manager.change_scene);
+    EXPECT_EQ(manager.next_scene, ProgramState::MENU);
+    EXPECT_FALSE(game.world.player.laser_on);
+    EXPECT_FALSE(yox::sound::is_music_paused());
+
+    // Quit alone does nothing while the run is on.
+    manager.change_scene = false;
+    game.init();
+    step({Key::Q});
+    EXPECT_FALSE(manager.change_scene);
+    EXPECT_FALSE(game.paused);
+}
+
+TEST_F(PlayScene, TheCursorFollowsTheMouseAlwaysAndTheAimOnlyInPlay) {
+    game.init();
+    yox::input::simulate_mouse_move({200.0f, 500.0f});
+    yox::core::update();
+    auto at_mouse = [](const Frame& f) { return f.count(WHITE, 180, 480, 220, 520); };
+    Player& player = game.world.player;
+    player.aim_angle = -1.5707964f;  // straight up
+    const int aim_x = static_cast<int>(player.pos.x + 24.5f);
+    const int aim_y = static_cast<int>(player.pos.y + 22.5f - 160.0f);
+    auto at_aim = [&](const Frame& f) { return f.count(WHITE, aim_x - 20, aim_y - 20, aim_x + 20, aim_y + 20); };
+
+    struct State {
+        const char* name;
+        bool alive, paused, over;
+        bool aim_cursor;
+    };
+    const std::vector<State> states = {
+        {"playing", true, false, false, true},
+        {"waiting to respawn", false, false, false, false},
+        {"paused", true, true, false, false},
+        {"game over", true, false, true, false},
+    };
+    for (const State& s : states) {
+        SCOPED_TRACE(s.name);
+        player.alive = s.alive;
+        game.paused = s.paused;
+        game.world.game_over = s.over;
+        game.game_over_time = s.over ? 0.5f : 0.0f;
+        const Frame frame = draw();
+        EXPECT_GT(at_mouse(frame), 20);
+        EXPECT_EQ(at_aim(frame), 0);
+    }
+
+    sdl3::seam::VirtualGamepad pad;
+    SDL_JoystickID id = 0;
+    ASSERT_TRUE(sdl3::seam::attach_virtual_gamepad(pad, &id));
+    yox::core::update();
+    ASSERT_TRUE(sdl3::seam::set_virtual_gamepad_button(id, SDL_GAMEPAD_BUTTON_SOUTH, true));
+    yox::core::update();
+    ASSERT_EQ(yox::input::get_last_device(), yox::input::InputDevice::CONTROLLER);
+    for (const State& s : states) {
+        SCOPED_TRACE(s.name);
+        player.alive = s.alive;
+        game.paused = s.paused;
+        game.world.game_over = s.over;
+        game.game_over_time = s.over ? 0.5f : 0.0f;
+        const Frame frame = draw();
+        EXPECT_EQ(at_mouse(frame), 0);
+        EXPECT_EQ(at_aim(frame) > 20, s.aim_cursor);
+    }
+    sdl3::seam::detach_virtual_gamepad(id);
+    yox::core::update();
+}
+
+TEST_F(PlayScene, GameOverRowsAppearInTheirTurnAndTheNewBestBlinks) {
+    game.init();
+    yox::input::simulate_mouse_move({100.0f, 700.0f});
+    yox::core::update();
+    game.world.game_over = true;
+    game.world.score = 4321;
+    struct Case {
+        float t;
+        bool new_best;
+        float elapsed;
+        bool score_row, best_row, prompt_row;
+    };
+    const std::vector<Case> cases = {
+        {0.5f, true, 0.1f, false, false, false},
+        {0.8f, true, 0.1f, true, true, false},
+        {0.9f, true, 0.4f, true, false, false},
+        {1.2f, false, 0.1f, true, false, false},
+        {1.3f, false, 0.1f, true, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.t);
+        game.game_over_time = c.t;
+        game.new_high_score = c.new_best;
+        game.elapsed = c.elapsed;
+        const Frame frame = draw();
+        EXPECT_EQ(frame.count(WHITE, 300, 330, 724, 354) > 100, c.score_row);
+        EXPECT_EQ(frame.count(GOLD, 300, 430, 724, 454) > 100, c.best_row);
+        EXPECT_EQ(frame.count(WHITE, 270, 520, 754, 536) > 100, c.prompt_row);
+    }
+}
+
+TEST_F(PlayScene, TheShakeMovesTheWorldImageButNotTheDisplay) {
+    game.init();
+    yox::input::simulate_mouse_move({300.0f, 300.0f});
+    yox::core::update();
+    const Frame still = draw();
+    game.world.effects.camera.shake_offset = {12.0f, 0.0f};
+    const Frame shaken = draw();
+    game.world.effects.camera.shake_offset = {0.0f, 0.0f};
+
+    // One edge strip is now the window's black clear and the sky moved by 12 px.
+    const int row = 600;
+    const bool left_bare = shaken.at(5, row) == yox::Color{0, 0, 0, 255};
+    const bool right_bare = shaken.at(1018, row) == yox::Color{0, 0, 0, 255};
+    EXPECT_NE(left_bare, right_bare);
+    const int shift = left_bare ? 12 : -12;
+    int moved = 0;
+    for (int x = 100; x < 900; ++x) moved += shaken.at(x + shift, row) == still.at(x, row);
+    EXPECT_GT(moved, 790);
+    // The health gauge and the score label stay put.
+    for (int x = 782; x < 1006; ++x) EXPECT_EQ(shaken.at(x, 42), still.at(x, 42)) << x;
+    EXPECT_EQ(shaken.count(GOLD, 20, 16, 80, 28), still.count(GOLD, 20, 16, 80, 28));
+    EXPECT_GT(still.count(GOLD, 20, 16, 80, 28), 30);
+}
+
+TEST_F(PlayScene, ABusyPlayFrameDrawsTheFieldAndTheDisplay) {
+    game.init();
+    yox::input::simulate_mouse_move({640.0f, 400.0f});
+    yox::core::update();
+    // Long enough for the wave to start and helicopters to come in and shoot.
+    for (int i = 0; i < 800 && game.world.helicopters.size() < 2; ++i) step({}, 0.008f);
+    for (int i = 0; i < 100; ++i) step({}, 0.008f);
+    ASSERT_FALSE(game.world.helicopters.empty());
+    game.world.combo = 5;
+    game.world.combo_timer = 2.0f;
+    game.world.score = 12345;
+    game.world.effects.explosion({400.0f, 300.0f}, 1.0f);
+    const Frame frame = draw();
+    const fs::path shots = program_dir() / "screenshots";
+    fs::create_directories(shots);
+    EXPECT_TRUE(yox::display::screenshot((shots / "play.png").string()));
+
+    int black = 0;
+    for (const yox::Color& c : frame.pixels) black += c.r == 0 && c.g == 0 && c.b == 0;
+    EXPECT_LT(black, 1024 * 768 / 10);
+    EXPECT_GT(frame.count(GOLD, 20, 16, 80, 28), 30);          // "SCORE"
+    EXPECT_GT(frame.count(WHITE, 20, 34, 140, 58), 100);       // the score
+    EXPECT_GT(frame.count(WHITE, 464, 18, 560, 34), 100);      // "WAVE 1"
+    EXPECT_GT(frame.count(GOLD, 90, 102, 120, 110), 100);      // the combo gauge
+    EXPECT_EQ(frame.at(783, 33), (yox::Color{0, 0, 0, 255}));  // the health frame
+    EXPECT_GT(frame.count({80, 230, 80, 255}, 784, 34, 1004, 52), 1000);
+
+    // The three life icons, right to left from x 974.
+    game.world.lives = 0;
+    const Frame no_lives = draw();
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        int differs = 0;
+        const int x0 = 974 - 34 * i;
+        for (int y = 70; y < 98; ++y)
+            for (int x = x0; x < x0 + 30; ++x) differs += !(frame.at(x, y) == no_lives.at(x, y));
+        EXPECT_GT(differs, 200);
+    }
+}
+
+// Forwards to a real scene and runs a script before each of its steps; events the script
+// pushes reach the scene through the loop's next pump.
+class Scripted : public yox::scene::Scene<ProgramState> {
+public:
+    using Script = std::function<void(int step)>;
+    Scripted(yox::scene::SceneManager<ProgramState>& manager, std::shared_ptr<Scene> scene,
+             ProgramState id, std::vector<ProgramState>& visits, Script script)
+        : Scene(manager), scene(std::move(scene)), id(id), visits(visits), script(std::move(script)) {}
+
+    void init() override {
+        visits.push_back(id);
+        steps = 0;
+        scene->init();
+    }
+    void update(float dt) override {
+        script(steps++);
+        scene->update(dt);
+    }
+    void draw() override { scene->draw(); }
+    void cleanup() override {
+        ++cleanups;
+        scene->cleanup();
+    }
+
+    std::shared_ptr<Scene> scene;
+    ProgramState id;
+    std::vector<ProgramState>& visits;
+    Script script;
+    int steps = 0;
+    int cleanups = 0;
+};
+
+TEST(SceneFlow, TitleToPlayToGameOverAndBackThroughTheRealLoop) {
+    start_engine();
+    write_best_score("50");
+    yox::scene::SceneManager<ProgramState> manager;
+    auto init = std::make_shared<Init>(manager);
+    auto menu = std::make_shared<Menu>(manager);
+    auto game = std::make_shared<Game>(manager);
+    std::vector<ProgramState> visits;
+    int menu_visits = 0;
+    bool ended_run = false;
+
+    auto on_menu = [&](int step) {
+        if (step == 0) ++menu_visits;
+        if (menu_visits == 1 && step == 3) yox::input::simulate_key_down(Key::RETURN);
+        if (menu_visits == 1 && step == 4) yox::input::simulate_key_up(Key::RETURN);
+        // Back on the title: the Escape that left the game-over screen did not end the program.
+        if (menu_visits == 2 && step == 5) {
+            EXPECT_FALSE(yox::core::is_exiting());
+            yox::input::simulate_key_up(Key::ESCAPE);
+        }
+        if (menu_visits == 2 && step == 8) yox::input::simulate_key_down(Key::ESCAPE);
+        if (step > 2000) yox::core::exit();  // a stuck script must not hang the test
+    };
+    auto on_game = [&](int step) {
+        if (step == 10) {
+            game->world.score = 70;
+            game->world.game_over = true;
+            ended_run = true;
+        }
+        if (step == 10 + 170) yox::input::simulate_key_down(Key::ESCAPE);  // 1.36 s later
+        if (step > 2000) yox::core::exit();
+    };
+    auto menu_scene = std::make_shared<Scripted>(manager, menu, ProgramState::MENU, visits, on_menu);
+    auto game_scene = std::make_shared<Scripted>(manager, game, ProgramState::GAME, visits, on_game);
+    manager.register_scene(ProgramState::INIT,
+                           std::make_shared<Scripted>(manager, init, ProgramState::INIT, visits,
+                                                      [](int) {}));
+    manager.register_scene(ProgramState::MENU, menu_scene);
+    manager.register_scene(ProgramState::GAME, game_scene);
+    manager.set_next_scene(ProgramState::INIT);
+    manager.start();
+
+    EXPECT_TRUE(yox::core::is_exiting());
+    EXPECT_EQ(visits, (std::vector<ProgramState>{ProgramState::INIT, ProgramState::MENU,
+                                                 ProgramState::GAME, ProgramState::MENU}));
+    EXPECT_TRUE(ended_run);
+    EXPECT_TRUE(game->new_high_score);
+    EXPECT_EQ(read_best_score(), "70");
+    EXPECT_EQ(menu->best_score, 70);
+    EXPECT_LT(menu_scene->steps, 100);
+    EXPECT_EQ(menu_scene->cleanups, 2);
+    EXPECT_EQ(game_scene->cleanups, 1);
+}
+
+}  // namespace
