@@ -83,6 +83,8 @@ void start_engine() {
     fs::remove_all(data_home);
     fs::create_directories(data_home);
     ::setenv("XDG_DATA_HOME", data_home.c_str(), 1);
+    // The test window never has the focus; pads must still be heard.
+    SDL_SetHint("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1");
     yox::core::init(1024, 768, 1);
     static yox::scene::SceneManager<ProgramState> loader;
     Init(loader).init();
@@ -164,7 +166,9 @@ TEST_F(PlayScene, AfterTheWaitConfirmRestartsAndBackLeavesButConfirmWins) {
         step(c.keys);
         EXPECT_EQ(!game.world.game_over, c.restarted);
         EXPECT_EQ(manager.change_scene, c.to_title);
-        if (c.to_title) EXPECT_EQ(manager.next_scene, ProgramState::MENU);
+        if (c.to_title) {
+            EXPECT_EQ(manager.next_scene, ProgramState::MENU);
+        }
     }
 }
 

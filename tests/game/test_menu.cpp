@@ -72,6 +72,8 @@ struct TitleScene : ::testing::Test {
         fs::remove_all(data_home);
         fs::create_directories(data_home);
         ::setenv("XDG_DATA_HOME", data_home.c_str(), 1);
+        // The test window never has the focus; pads must still be heard.
+        SDL_SetHint("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1");
         yox::core::init(1024, 768, 1);
         static yox::scene::SceneManager<ProgramState> loader;
         Init(loader).init();
