@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -51,8 +52,12 @@ struct Frame {
 
     yox::Color at(int x, int y) const { return pixels[static_cast<std::size_t>(y * w + x)]; }
 
-    // Pixels of exactly this colour in [x0, x1) × [y0, y1).
+    // Pixels of exactly this colour in [x0, x1) × [y0, y1), clipped to the frame.
     int count(yox::Color colour, int x0, int y0, int x1, int y1) const {
+        x0 = std::max(x0, 0);
+        y0 = std::max(y0, 0);
+        x1 = std::min(x1, w);
+        y1 = std::min(y1, h);
         int n = 0;
         for (int y = y0; y < y1; ++y)
             for (int x = x0; x < x1; ++x) n += at(x, y) == colour;
@@ -117,17 +122,50 @@ struct PlayScene : ::testing::Test {
         return Frame::capture();
     }
 
+    // Plugs in a pad and presses a button on it, so that the last device is a gamepad.
+    static SDL_JoystickID use_gamepad() {
+        sdl3::seam::VirtualGamepad pad;
+        SDL_JoystickID id = 0;
+        EXPECT_TRUE(sdl3::seam::attach_virtual_gamepad(pad, &id));
+        yox::core::update();
+        EXPECT_TRUE(sdl3::seam::set_virtual_gamepad_button(id, SDL_GAMEPAD_BUTTON_SOUTH, true));
+        yox::core::update();
+        EXPECT_EQ(yox::input::get_last_device(), yox::input::InputDevice::CONTROLLER);
+        return id;
+    }
+
+    // Sound effects go to a list of keys instead of the mixer.
+    void record_sounds() {
+        audio::testing::set_backend(
+            {[this](const std::string& key, float, const yox::sound::PlayOptions&) {
+                 sounds.push_back(key);
+                 return yox::sound::SoundHandle{};
+             },
+             [](yox::sound::Bus, float, float, float) {}});
+    }
+    int played(const std::string& key) const {
+        return static_cast<int>(std::count(sounds.begin(), sounds.end(), key));
+    }
+    void TearDown() override {
+        audio::testing::reset_backend();
+        gfx::testing::reset();
+    }
+
+    std::vector<std::string> sounds;
+
     yox::scene::SceneManager<ProgramState> manager;
     Game game{manager};
 };
 
 TEST_F(PlayScene, GameOverTakesInputOnlyAfterOnePointTwoSeconds) {
     write_best_score("0");
+    record_sounds();
     game.init();
     end_run(300);
     step_until_game_over_time(1.0f);
     step({Key::RETURN});
     EXPECT_TRUE(game.world.game_over);
+    EXPECT_EQ(played("select"), 0);
     step({Key::ESCAPE});
     EXPECT_TRUE(game.world.game_over);
     EXPECT_FALSE(manager.change_scene);
@@ -136,6 +174,7 @@ TEST_F(PlayScene, GameOverTakesInputOnlyAfterOnePointTwoSeconds) {
     step({Key::P});  // pause is not looked at here
     EXPECT_FALSE(game.paused);
     step({Key::RETURN});
+    EXPECT_EQ(played("select"), 1);
     EXPECT_FALSE(game.world.game_over);
     EXPECT_EQ(game.world.score, 0);
     EXPECT_EQ(game.world.wave, 1);
@@ -201,8 +240,10 @@ TEST_F(PlayScene, ANewBestIsSavedOnceInTheFirstGameOverStepAndReadAgainOnRestart
 TEST_F(PlayScene, PauseFreezesTheWorldAndTheMusicWhileTheSceneClockRuns) {
     game.init();
     step();
+    record_sounds();
     step({Key::P});
     ASSERT_TRUE(game.paused);
+    EXPECT_EQ(played("select"), 1);
     EXPECT_TRUE(yox::sound::is_music_paused());
     const float world_time = game.world.time;
     const float elapsed = game.elapsed;
@@ -212,6 +253,7 @@ TEST_F(PlayScene, PauseFreezesTheWorldAndTheMusicWhileTheSceneClockRuns) {
 
     step({Key::ESCAPE});  // also "pause"
     EXPECT_FALSE(game.paused);
+    EXPECT_EQ(played("select"), 2);
     EXPECT_FALSE(yox::sound::is_music_paused());
     EXPECT_GT(game.world.time, world_time);
     EXPECT_FALSE(manager.change_scene);
@@ -270,13 +312,7 @@ TEST_F(PlayScene, TheCursorFollowsTheMouseAlwaysAndTheAimOnlyInPlay) {
         EXPECT_EQ(at_aim(frame), 0);
     }
 
-    sdl3::seam::VirtualGamepad pad;
-    SDL_JoystickID id = 0;
-    ASSERT_TRUE(sdl3::seam::attach_virtual_gamepad(pad, &id));
-    yox::core::update();
-    ASSERT_TRUE(sdl3::seam::set_virtual_gamepad_button(id, SDL_GAMEPAD_BUTTON_SOUTH, true));
-    yox::core::update();
-    ASSERT_EQ(yox::input::get_last_device(), yox::input::InputDevice::CONTROLLER);
+    const SDL_JoystickID id = use_gamepad();
     for (const State& s : states) {
         SCOPED_TRACE(s.name);
         player.alive = s.alive;
@@ -320,6 +356,55 @@ TEST_F(PlayScene, GameOverRowsAppearInTheirTurnAndTheNewBestBlinks) {
         EXPECT_EQ(frame.count(GOLD, 300, 430, 724, 454) > 100, c.best_row);
         EXPECT_EQ(frame.count(WHITE, 270, 520, 754, 536) > 100, c.prompt_row);
     }
+}
+
+TEST_F(PlayScene, OverlayTextsAreWordedForTheLastDevice) {
+    struct Text {
+        std::string font, text;
+        yox::Vec2<float> position;
+    };
+    std::vector<Text> texts;
+    gfx::testing::set_text_sink([&](const std::string& font, const std::string& text,
+                                    const yox::Vec2<float>& position, yox::Color, yox::TextJustify justify,
+                                    float) {
+        EXPECT_EQ(justify, yox::TextJustify::CENTER) << text;
+        texts.push_back({font, text, position});
+    });
+    auto words = [&] {
+        std::vector<std::string> out;
+        for (const Text& t : texts) out.push_back(t.text);
+        texts.clear();
+        return out;
+    };
+    using Words = std::vector<std::string>;
+    game.init();
+    game.world.score = 12345;
+    game.world.wave = 7;
+    game.new_high_score = true;
+    game.elapsed = 0.1f;
+
+    game.draw_paused();
+    EXPECT_EQ(words(), (Words{"PAUSED", "P / ESC TO RESUME", "Q TO QUIT TO MENU"}));
+    game.game_over_time = 0.0f;
+    game.draw_game_over();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].position.y, -200.0f);  // drops in from above
+    words();
+    game.game_over_time = 1.3f;
+    game.draw_game_over();
+    ASSERT_EQ(texts.size(), 6u);
+    EXPECT_EQ(texts[0].position.y, 230.0f);  // at rest
+    EXPECT_EQ(words(), (Words{"GAME OVER", "SCORE 12345", "REACHED WAVE 7", "NEW HIGH SCORE!",
+                              "CLICK OR ENTER TO PLAY AGAIN", "ESC FOR MENU"}));
+
+    const SDL_JoystickID id = use_gamepad();
+    game.draw_paused();
+    EXPECT_EQ(words(), (Words{"PAUSED", "START TO RESUME", "BACK TO QUIT TO MENU"}));
+    game.draw_game_over();
+    EXPECT_EQ(words(), (Words{"GAME OVER", "SCORE 12345", "REACHED WAVE 7", "NEW HIGH SCORE!",
+                              "PRESS A TO PLAY AGAIN", "B FOR MENU"}));
+    sdl3::seam::detach_virtual_gamepad(id);
+    yox::core::update();
 }
 
 TEST_F(PlayScene, TheShakeMovesTheWorldImageButNotTheDisplay) {

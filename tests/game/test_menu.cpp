@@ -1,6 +1,7 @@
 #include "game/menu.h"
 
 #include "engine/yox.h"
+#include "game/globals.h"
 #include "platform/testing.h"
 
 #include <gtest/gtest.h>
@@ -47,8 +48,12 @@ struct Frame {
 
     yox::Color at(int x, int y) const { return pixels[static_cast<std::size_t>(y * w + x)]; }
 
-    // Pixels of exactly this colour in [x0, x1) × [y0, y1).
+    // Pixels of exactly this colour in [x0, x1) × [y0, y1), clipped to the frame.
     int count(yox::Color colour, int x0, int y0, int x1, int y1) const {
+        x0 = std::max(x0, 0);
+        y0 = std::max(y0, 0);
+        x1 = std::min(x1, w);
+        y1 = std::min(y1, h);
         int n = 0;
         for (int y = y0; y < y1; ++y)
             for (int x = x0; x < x1; ++x) n += at(x, y) == colour;
@@ -189,9 +194,17 @@ TEST_F(TitleScene, HelicoptersLeaveOnlyPastTheFarEdgeAndTheRestKeepTheirOrder) {
 
 TEST_F(TitleScene, ConfirmAsksForThePlaySceneAndEscapeEndsTheProgram) {
     menu.init();
+    std::vector<std::string> sounds;
+    audio::testing::set_backend({[&](const std::string& key, float x, const yox::sound::PlayOptions&) {
+                                     sounds.push_back(key + "@" + std::to_string(static_cast<int>(x)));
+                                     return yox::sound::SoundHandle{};
+                                 },
+                                 [](yox::sound::Bus, float, float, float) {}});
     yox::input::simulate_key_down(Key::RETURN);
     pump();
     menu.update(0.008f);
+    audio::testing::reset_backend();
+    EXPECT_EQ(sounds, std::vector<std::string>{"select@512"});
     EXPECT_TRUE(manager.change_scene);
     EXPECT_EQ(manager.next_scene, ProgramState::GAME);
     EXPECT_FALSE(yox::core::is_exiting());
@@ -250,6 +263,18 @@ TEST_F(TitleScene, PromptBlinksAndTheScreenFollowsTheLastDevice) {
     EXPECT_GT(cursor(back), 20);
     sdl3::seam::detach_virtual_gamepad(id);
     pump();
+}
+
+TEST_F(TitleScene, TheBestScoreShowsInPlainDigits) {
+    std::vector<std::string> texts;
+    gfx::testing::set_text_sink([&](const std::string&, const std::string& text, const yox::Vec2<float>&,
+                                    yox::Color, yox::TextJustify, float) { texts.push_back(text); });
+    write_best_score("1234567");
+    menu.init();
+    menu.draw();
+    gfx::testing::reset();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "HI SCORE 1234567"), texts.end());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "A/D  or  ARROWS"), texts.end());
 }
 
 TEST_F(TitleScene, TitleFrameShowsItsParts) {
