@@ -264,7 +264,10 @@ TEST_F(PlayScene, PauseAndQuitInOneStepLeaveForTheTitleWithTheLaserStopped) {
     step();
     game.world.player.laser_on = true;
     game.world.player.laser_sound = audio::loop("laser_loop", 0.3f, 512.0f);
+    ASSERT_TRUE(game.world.player.laser_sound.is_playing());
     step({Key::P, Key::Q});
+    // Paused first, then stopped: a paused loop must not hold its voice for good.
+    EXPECT_FALSE(game.world.player.laser_sound.is_playing());
     EXPECT_TRUE(game.paused);
     EXPECT_TRUE(manager.change_scene);
     EXPECT_EQ(manager.next_scene, ProgramState::MENU);
