@@ -359,6 +359,15 @@ TEST_F(PlayScene, GameOverRowsAppearInTheirTurnAndTheNewBestBlinks) {
         EXPECT_EQ(frame.count(GOLD, 300, 430, 724, 454) > 100, c.best_row);
         EXPECT_EQ(frame.count(WHITE, 270, 520, 754, 536) > 100, c.prompt_row);
     }
+    const fs::path shots = program_dir() / "screenshots";
+    fs::create_directories(shots);
+    game.new_high_score = true;
+    draw();
+    EXPECT_TRUE(yox::display::screenshot((shots / "game_over.png").string()));
+    game.world.game_over = false;
+    game.paused = true;
+    draw();
+    EXPECT_TRUE(yox::display::screenshot((shots / "paused.png").string()));
 }
 
 TEST_F(PlayScene, OverlayTextsAreWordedForTheLastDevice) {
@@ -436,16 +445,23 @@ TEST_F(PlayScene, TheShakeMovesTheWorldImageButNotTheDisplay) {
 
 TEST_F(PlayScene, ABusyPlayFrameDrawsTheFieldAndTheDisplay) {
     game.init();
-    yox::input::simulate_mouse_move({640.0f, 400.0f});
+    yox::input::simulate_mouse_move({640.0f, 300.0f});
     yox::core::update();
-    // Long enough for the wave to start and helicopters to come in and shoot.
+    game.world.player.power_timers[3] = 30.0f;  // spread shot
+    // Long enough for the wave to start and helicopters to come in and shoot; the player
+    // fires all along.
     for (int i = 0; i < 800 && game.world.helicopters.size() < 2; ++i) step({}, 0.008f);
-    for (int i = 0; i < 100; ++i) step({}, 0.008f);
+    yox::input::simulate_mouse_button_down(yox::input::MouseButton::LEFT);
+    for (int i = 0; i < 60; ++i) step({}, 0.008f);
+    yox::input::simulate_mouse_button_up(yox::input::MouseButton::LEFT);
+    yox::core::update();
     ASSERT_FALSE(game.world.helicopters.empty());
+    ASSERT_FALSE(game.world.bullets.empty());
     game.world.combo = 5;
     game.world.combo_timer = 2.0f;
     game.world.score = 12345;
     game.world.effects.explosion({400.0f, 300.0f}, 1.0f);
+    game.world.player.power_timers[1] = 6.0f;  // rapid fire, a 0.6 gauge
     const Frame frame = draw();
     const fs::path shots = program_dir() / "screenshots";
     fs::create_directories(shots);
@@ -460,6 +476,11 @@ TEST_F(PlayScene, ABusyPlayFrameDrawsTheFieldAndTheDisplay) {
     EXPECT_GT(frame.count(GOLD, 90, 102, 120, 110), 100);      // the combo gauge
     EXPECT_EQ(frame.at(783, 33), (yox::Color{0, 0, 0, 255}));  // the health frame
     EXPECT_GT(frame.count({80, 230, 80, 255}, 784, 34, 1004, 52), 1000);
+    // Two power rows stacked from y 110, each with its gauge in the crate's colour.
+    const yox::Color rapid = get_pickup_info(PickupType::RAPID_FIRE).color;
+    const yox::Color spread = get_pickup_info(PickupType::SPREAD_SHOT).color;
+    EXPECT_GT(frame.count(rapid, 864, 126, 1004, 131), 300);
+    EXPECT_GT(frame.count(spread, 864, 158, 1004, 163), 600);
 
     // The three life icons, right to left from x 974.
     game.world.lives = 0;
