@@ -99,12 +99,12 @@ struct PlayScene : ::testing::Test {
     static void SetUpTestSuite() { start_engine(); }
 
     // One step as the loop runs it: the pump with the keys pressed, then the scene.
-    void step(std::initializer_list<Key> keys = {}, float dt = 0.05f) {
+    void step(const std::vector<Key>& keys = {}, float dt = 0.05f) {
         for (Key key : keys) yox::input::simulate_key_down(key);
         yox::core::update();
         game.update(dt);
         for (Key key : keys) yox::input::simulate_key_up(key);
-        if (keys.size()) yox::core::update();
+        if (!keys.empty()) yox::core::update();
     }
 
     void end_run(int score) {
@@ -186,7 +186,7 @@ TEST_F(PlayScene, GameOverTakesInputOnlyAfterOnePointTwoSeconds) {
 TEST_F(PlayScene, AfterTheWaitConfirmRestartsAndBackLeavesButConfirmWins) {
     struct Case {
         const char* name;
-        std::initializer_list<Key> keys;
+        std::vector<Key> keys;
         bool restarted;
         bool to_title;
     };
