@@ -157,6 +157,26 @@ struct PlayScene : ::testing::Test {
     Game game{manager};
 };
 
+TEST_F(PlayScene, EveryVisitStartsANewRunOnANewTargetWhileTheSceneClockRunsOn) {
+    write_best_score("900");
+    game.init();
+    const std::shared_ptr<SDL_Texture> first = game.frame_target;
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(yox::util::get_texture_size(first).x, 1024.0f);
+    EXPECT_EQ(yox::util::get_texture_size(first).y, 768.0f);
+    for (int i = 0; i < 5; ++i) step();
+    step({Key::P});
+    game.world.score = 55;
+    const float elapsed = game.elapsed;
+
+    game.init();
+    EXPECT_NE(game.frame_target, first);
+    EXPECT_FALSE(game.paused);
+    EXPECT_EQ(game.world.score, 0);
+    EXPECT_EQ(game.world.high_score, 900);
+    EXPECT_EQ(game.elapsed, elapsed);
+}
+
 TEST_F(PlayScene, GameOverTakesInputOnlyAfterOnePointTwoSeconds) {
     write_best_score("0");
     record_sounds();

@@ -315,6 +315,12 @@ TEST_F(TitleScene, TitleFrameShowsItsParts) {
     };
     EXPECT_GT(changed(220, 110, 380, 160), 2000);
     EXPECT_GT(changed(700, 285, 800, 320), 1000);
+    // The last helicopter was tinted warm; the shared texture is left untinted for play.
+    Uint8 r = 0, g = 0, b = 0;
+    ASSERT_TRUE(SDL_GetTextureColorMod(yox::assets::get_texture("helicopter").get(), &r, &g, &b));
+    EXPECT_EQ(r, 255);
+    EXPECT_EQ(g, 255);
+    EXPECT_EQ(b, 255);
 }
 
 }  // namespace
