@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include <time.h>
+
 using namespace sdl3;
 
 namespace {
@@ -30,7 +32,8 @@ struct Bench {
 };
 
 // Started once per process; benchmark_main owns main, so the engine is never shut down.
-Bench& start() {
+// Drawing goes to the 1024x768 target unless the window is asked for.
+Bench& start(bool on_window = false) {
     static Bench bench = [] {
         yox::core::init(target_width, target_height, 1);
         Bench b;
@@ -41,7 +44,10 @@ Bench& start() {
             b.texts.push_back("ITEM " + std::to_string(i) + " x" + std::to_string(100 + 7 * i));
         return b;
     }();
-    yox::display::set_render_target(bench.target);
+    if (on_window)
+        yox::display::reset_render_target();
+    else
+        yox::display::set_render_target(bench.target);
     return bench;
 }
 
@@ -69,51 +75,66 @@ void draw_text_frame(const Bench& b, bool render_every_frame) {
     flush_renderer();
 }
 
+// The text benchmarks run on the target (window:0) and on the window (window:1): the
+// software blitter takes a slower path into the target's pixel format than into the window's.
 void set_text_counters(benchmark::State& state) {
     state.counters["per_text"] = benchmark::Counter(
         texts_per_frame, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_TextFrameCached(benchmark::State& state) {
-    const Bench& b = start();
+    const Bench& b = start(state.range(0) == 1);
     draw_text_frame(b, false);  // fills the cache
     for (auto _ : state) draw_text_frame(b, false);
     set_text_counters(state);
 }
-BENCHMARK(BM_TextFrameCached)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TextFrameCached)->ArgName("window")->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 void BM_TextFrameRendered(benchmark::State& state) {
-    const Bench& b = start();
+    const Bench& b = start(state.range(0) == 1);
     for (auto _ : state) draw_text_frame(b, true);
     set_text_counters(state);
 }
-BENCHMARK(BM_TextFrameRendered)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TextFrameRendered)->ArgName("window")->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+// This thread's CPU time: the machine is shared, and wall time then counts the time the
+// thread waited for a core as well.
+std::int64_t thread_cpu_ns() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+std::int64_t wall_ns() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 // The two kinds of frame interleaved in one run, so both see the same machine state and
 // the ratio is measured rather than worked out from two separate runs.
 void BM_TextFrameRatio(benchmark::State& state) {
-    using clock = std::chrono::steady_clock;
-    const Bench& b = start();
+    const Bench& b = start(state.range(0) == 1);
     draw_text_frame(b, false);
-    clock::duration cached{};
-    clock::duration rendered{};
+    std::int64_t wall[2] = {0, 0};  // rendered, cached
+    std::int64_t cpu[2] = {0, 0};
     for (auto _ : state) {
-        const auto t0 = clock::now();
-        draw_text_frame(b, true);
-        const auto t1 = clock::now();
-        draw_text_frame(b, false);  // hits: the frame before has just refilled the cache
-        const auto t2 = clock::now();
-        rendered += t1 - t0;
-        cached += t2 - t1;
+        for (int cached = 0; cached < 2; ++cached) {
+            const std::int64_t w0 = wall_ns();
+            const std::int64_t c0 = thread_cpu_ns();
+            // A cached frame hits throughout: the rendered frame before it refilled the cache.
+            draw_text_frame(b, cached == 0);
+            cpu[cached] += thread_cpu_ns() - c0;
+            wall[cached] += wall_ns() - w0;
+        }
     }
     const auto frames = static_cast<double>(state.iterations());
-    const double cached_ns = std::chrono::duration<double, std::nano>(cached).count() / frames;
-    const double rendered_ns = std::chrono::duration<double, std::nano>(rendered).count() / frames;
-    state.counters["cached_us_per_frame"] = cached_ns / 1e3;
-    state.counters["rendered_us_per_frame"] = rendered_ns / 1e3;
-    state.counters["rendered_over_cached"] = rendered_ns / cached_ns;
+    state.counters["cached_cpu_us"] = static_cast<double>(cpu[1]) / frames / 1e3;
+    state.counters["rendered_cpu_us"] = static_cast<double>(cpu[0]) / frames / 1e3;
+    state.counters["ratio_cpu"] = static_cast<double>(cpu[0]) / static_cast<double>(cpu[1]);
+    state.counters["ratio_wall"] = static_cast<double>(wall[0]) / static_cast<double>(wall[1]);
 }
-BENCHMARK(BM_TextFrameRatio)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TextFrameRatio)->ArgName("window")->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 // What every measured frame or batch pays besides its drawing, to subtract from the figures.
 void BM_FlushOnly(benchmark::State& state) {
@@ -138,11 +159,12 @@ yox::Vec2<float> batch_centre(int i) {
     return {static_cast<float>(40 + (i % 8) * 120), static_cast<float>(40 + (i / 8) * 90)};
 }
 
-// Shapes per millisecond of wall time over the measured loop.
-void set_shape_counters(benchmark::State& state, std::chrono::steady_clock::duration elapsed) {
-    const double ms = std::chrono::duration<double, std::milli>(elapsed).count();
-    state.counters["shapes_per_ms"] =
-        static_cast<double>(shapes_per_batch) * static_cast<double>(state.iterations()) / ms;
+// Shapes per millisecond of wall time and of this thread's CPU time over the measured loop.
+void set_shape_counters(benchmark::State& state, std::int64_t wall_began, std::int64_t cpu_began) {
+    const double shapes = static_cast<double>(shapes_per_batch) * static_cast<double>(state.iterations());
+    state.counters["shapes_per_ms"] = shapes / (static_cast<double>(wall_ns() - wall_began) / 1e6);
+    state.counters["shapes_per_cpu_ms"] =
+        shapes / (static_cast<double>(thread_cpu_ns() - cpu_began) / 1e6);
 }
 
 void BM_CircleFill(benchmark::State& state) {
@@ -152,14 +174,15 @@ void BM_CircleFill(benchmark::State& state) {
         return;
     }
     const float radius = static_cast<float>(state.range(0));
-    const auto began = std::chrono::steady_clock::now();
+    const std::int64_t wall_began = wall_ns();
+    const std::int64_t cpu_began = thread_cpu_ns();
     for (auto _ : state) {
         for (int i = 0; i < shapes_per_batch; ++i)
             yox::draw::circle_fill(batch_centre(i), radius,
                                    yox::Color{static_cast<std::uint8_t>(i * 4), 160, 255, 255});
         flush_renderer();
     }
-    set_shape_counters(state, std::chrono::steady_clock::now() - began);
+    set_shape_counters(state, wall_began, cpu_began);
 }
 BENCHMARK(BM_CircleFill)->Arg(20)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
@@ -183,14 +206,15 @@ void BM_PolygonFillStar(benchmark::State& state) {
     std::vector<std::vector<yox::Vec2<float>>> stars;
     for (int i = 0; i < shapes_per_batch; ++i)
         stars.push_back(make_star(static_cast<int>(state.range(0)), batch_centre(i)));
-    const auto began = std::chrono::steady_clock::now();
+    const std::int64_t wall_began = wall_ns();
+    const std::int64_t cpu_began = thread_cpu_ns();
     for (auto _ : state) {
         for (int i = 0; i < shapes_per_batch; ++i)
             yox::draw::polygon_fill(stars[static_cast<std::size_t>(i)],
                                     yox::Color{255, static_cast<std::uint8_t>(i * 4), 90, 255});
         flush_renderer();
     }
-    set_shape_counters(state, std::chrono::steady_clock::now() - began);
+    set_shape_counters(state, wall_began, cpu_began);
 }
 BENCHMARK(BM_PolygonFillStar)->Arg(12)->Arg(24)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
