@@ -372,7 +372,9 @@ void rect(const Quad<float>& quad, Color color, float thickness) {
                                 {r.x, r.y + r.h - k, r.w, k},
                                 {r.x, r.y + k, k, r.h - 2.0f * k},
                                 {r.x + r.w - k, r.y + k, k, r.h - 2.0f * k}};
-    SDL_RenderFillRects(renderer, bands, 4);
+    // Side bands of height 0 stay out of the call: a software renderer fills an empty
+    // rectangle as one pixel, which would blend that row twice.
+    SDL_RenderFillRects(renderer, bands, r.h - 2.0f * k > 0.0f ? 4 : 2);
 }
 
 void rect_fill(const Quad<float>& quad, Color color) {
