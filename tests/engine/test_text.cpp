@@ -100,11 +100,27 @@ TEST_F(Text, TextSizesAreMeasuredOncePerFontGeneration) {
     auto font = assets::load_font("assets/fonts/PressStart2P-Regular.ttf", 8.0f);
     EXPECT_EQ(util::get_text_size(font, "ABC").x, 24);
     EXPECT_EQ(util::get_text_size(font, "ABC").y, TTF_GetFontHeight(font.get()));
+    // Each cached measurement holds a share of its font: one entry for the repeated text.
+    EXPECT_EQ(font.use_count(), 2);
     TTF_SetFontSize(font.get(), 16.0f);
     EXPECT_EQ(util::get_text_size(font, "ABC").x, 48);
+    EXPECT_EQ(font.use_count(), 3);  // the entry of the old generation stays
+    // The empty text is measured and cached like any other.
+    util::get_text_size(font, "");
+    EXPECT_EQ(font.use_count(), 4);
     const long held = font.use_count();
     util::clear_text_size_cache();
     EXPECT_LT(font.use_count(), held);
+    EXPECT_EQ(font.use_count(), 1);
+}
+
+TEST_F(Text, MeasuringHelpersGiveZeroWithoutAHandle) {
+    EXPECT_EQ(util::get_text_size(nullptr, "ABC"), (Vec2<int>{0, 0}));
+    EXPECT_EQ(util::get_font_height(nullptr), 0);
+    EXPECT_EQ(util::get_font_height(pixel), TTF_GetFontHeight(pixel.get()));
+    EXPECT_GT(util::get_font_height(pixel), 0);
+    EXPECT_EQ(util::get_texture_size(nullptr), (Vec2<float>{0, 0}));
+    EXPECT_EQ(util::get_texture_size(assets::create_texture(30, 20)), (Vec2<float>{30, 20}));
 }
 
 }  // namespace
