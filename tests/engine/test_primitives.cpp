@@ -240,6 +240,32 @@ TEST_F(Primitives, SpriteRotationTurnsTheTextureInItsQuad) {
     EXPECT_EQ(turned.at(20, 12), 255);
 }
 
+TEST_F(Primitives, FlipFlagsMirrorTheirOwnAxis) {
+    // Quadrants: top-left red, top-right blue, bottom half black.
+    auto texture = assets::create_texture(8, 8);
+    display::set_render_target(texture);
+    draw::clear_color({0, 0, 0, 255});
+    draw::rect_fill({{0, 0}, {4, 4}}, {255, 0, 0, 255});
+    draw::rect_fill({{4, 0}, {4, 4}}, {0, 0, 255, 255});
+    display::reset_render_target();
+    struct Case {
+        bool h, v;
+        int red_x, red_y;  // where the red quadrant lands, in 8 × 8 output at (8, 8)
+    };
+    const Case cases[] = {{false, false, 9, 9}, {true, false, 13, 9}, {false, true, 9, 13},
+                          {true, true, 13, 13}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.h << c.v);
+        const Pixels flipped = draw_into_target(24, 24, [&] { draw::sprite_flip(texture, {8, 8}, c.h, c.v); });
+        EXPECT_EQ(flipped.at(c.red_x, c.red_y), 255);
+        const Pixels rotated = draw_into_target(24, 24, [&] {
+            draw::stretch_sprite_rotate(texture, {{8, 8}, {8, 8}}, 0.0f, c.h, c.v);
+        });
+        EXPECT_EQ(rotated.at(c.red_x, c.red_y), 255);
+        EXPECT_EQ(rotated.at(c.red_x ^ 4, c.red_y), 0);  // 9 and 13 swap: the row's other half
+    }
+}
+
 // The window shows the logical space at twice its size; the text path follows that scale.
 struct ScaledText : ::testing::Test {
     static void SetUpTestSuite() {
