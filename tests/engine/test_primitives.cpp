@@ -119,6 +119,7 @@ TEST_F(Primitives, TranslucentShapesBlendEveryPixelOnce) {
          30 * 20 - 22 * 12},
         // Bands clamped to half the height: a filled 10 × 4 rectangle.
         {"thickness beyond half", [] { draw::rect({{10, 10}, {10, 4}}, translucent, 3.0f); }, 40},
+        {"no height", [] { draw::rect({{10, 10}, {20, 0}}, translucent, 3.0f); }, 0},
         {"outline circle", [] { draw::circle({32, 32}, 20, translucent); },
          static_cast<int>(points.size())},
         {"filled circle", [] { draw::circle_fill({32, 32}, 20, translucent); }, span_pixels},
@@ -129,6 +130,10 @@ TEST_F(Primitives, TranslucentShapesBlendEveryPixelOnce) {
         SCOPED_TRACE(c.name);
         const Pixels p = draw_into_target(64, 64, c.draw);
         const std::map<int, int> values = lit_values(p);
+        if (c.lit == 0) {
+            EXPECT_TRUE(values.empty());
+            continue;
+        }
         ASSERT_FALSE(values.empty());
         // Twice blended would read about 191; the vertex colours may round one step apart.
         const int expected = c.geometry ? once_geometry : once;
