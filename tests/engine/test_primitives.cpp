@@ -125,6 +125,13 @@ TEST_F(Primitives, TranslucentShapesBlendEveryPixelOnce) {
         {"filled circle", [] { draw::circle_fill({32, 32}, 20, translucent); }, span_pixels},
         {"rotated rectangle", [] { draw::rect_fill_rotate({{10, 10}, {30, 20}}, 0.7f, translucent); },
          -1, true},
+        // The L of (0, 0) (2, 0) (2, 1) (1, 1) (1, 2) (0, 2) at 20 pixels a unit.
+        {"filled L",
+         [] {
+             draw::polygon_fill({{10, 10}, {50, 10}, {50, 30}, {30, 30}, {30, 50}, {10, 50}},
+                                translucent);
+         },
+         3 * 20 * 20, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
