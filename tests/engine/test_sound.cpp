@@ -1,14 +1,23 @@
 #include "engine/core.h"
+#include "engine/log.h"
 #include "engine/sound.h"
 #include "platform/testing.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <unistd.h>  // getpid
 #include <vector>
 
@@ -210,6 +219,72 @@ TEST(LowPass, PassesThroughWhenOffAndFiltersOnePolePerChannel) {
     EXPECT_FLOAT_EQ(many[0], 1.0f);
     EXPECT_TRUE(filter.reset.load());
     filter.cutoff.store(20000.0f);
+}
+
+// The whole device path: SDL's disk driver records what the mixer delivers, as raw
+// interleaved 16-bit stereo, paced in real time.
+TEST(DiskOutput, AHardLeftToneReachesTheLeftChannelOnlyAndStopsCleanly) {
+    if (get_mixer()) _shutdown();  // a mixer from another test in this process
+    const std::string path =
+        ::testing::TempDir() + std::to_string(::getpid()) + "_disk_audio.raw";
+    std::remove(path.c_str());
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
+    ASSERT_TRUE(_init());
+    std::shared_ptr<MIX_Audio> tone(
+        MIX_LoadAudio(get_mixer(), write_tone("disk_tone.wav").c_str(), true), MIX_DestroyAudio);
+    ASSERT_NE(tone, nullptr);
+
+    // Waits, pumping the sound module, until the file has grown by the given frames.
+    auto wait_for_frames = [&](std::uintmax_t frames) {
+        std::error_code error;
+        const std::uintmax_t start = std::filesystem::file_size(path, error);
+        for (int i = 0; i < 500; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            _update();
+            if (std::filesystem::file_size(path, error) >= start + frames * 4) return true;
+        }
+        return false;
+    };
+
+    const SoundHandle h = play(tone, 1.0f, -1.0f, true);
+    ASSERT_GE(h.index, 0);
+    ASSERT_TRUE(wait_for_frames(44100 / 4));
+    h.stop();
+    ASSERT_TRUE(wait_for_frames(44100 / 8));
+    tone.reset();
+    _shutdown();  // closes the device and the file
+
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)),
+                                  std::istreambuf_iterator<char>());
+    ASSERT_EQ(bytes.size() % 4, 0u);
+    const std::size_t frames = bytes.size() / 4;
+    std::vector<std::int16_t> pcm(frames * 2);
+    std::memcpy(pcm.data(), bytes.data(), bytes.size());
+
+    int peak = 0;
+    std::size_t first = frames, last = 0, crossings = 0;
+    for (std::size_t f = 0; f < frames; ++f) {
+        const int left = pcm[2 * f], right = pcm[2 * f + 1];
+        ASSERT_EQ(right, 0) << "frame " << f;
+        if (left != 0) {
+            first = std::min(first, f);
+            last = f;
+        }
+        peak = std::max(peak, std::abs(left));
+        if (f > 0 && (pcm[2 * f - 2] < 0) != (left < 0)) ++crossings;
+    }
+    // At gain 1 the tone keeps its amplitude of 8000.
+    EXPECT_GE(peak, 7900);
+    EXPECT_LE(peak, 8001);
+    // It sounded for at least the quarter second waited for, then fell silent for good.
+    ASSERT_LT(first, last);
+    EXPECT_GE(last - first, 44100u / 4 - 2048);
+    EXPECT_GE(frames - 1 - last, 44100u / 8 - 2048);
+    // Its pitch is unchanged: sin(0.05 n) crosses zero twice per 40π samples.
+    const double expected = 2.0 * static_cast<double>(last - first) / (40.0 * M_PI);
+    EXPECT_NEAR(static_cast<double>(crossings), expected, 0.05 * expected);
 }
 
 }  // namespace
