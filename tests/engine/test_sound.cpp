@@ -185,6 +185,71 @@ TEST_F(Sound, BusVolumesReachMusicOnlyAtTheNextUpdateUnlessSetDirectly) {
     stop_music();
 }
 
+TEST_F(Sound, SetPanAndSetPositionSwitchAVoiceBetweenStereoAndPlacement) {
+    set_listener({0.0f, 0.0f}, {0.0f, 0.0f});
+    PlayOptions options = looping(1.0f, 0);
+    const SoundHandle h = play_positional(tone, {2000.0f, 0.0f}, options);
+    ASSERT_GE(h.index, 0);
+    EXPECT_FLOAT_EQ(detail::voice_gain(h.index), 0.0f);  // beyond the maximum distance
+    h.set_pan(0.0f);
+    EXPECT_FLOAT_EQ(detail::voice_gain(h.index), 1.0f);  // no distance for a panned voice
+    h.set_position({2000.0f, 0.0f});
+    EXPECT_FLOAT_EQ(detail::voice_gain(h.index), 0.0f);
+    h.stop();
+}
+
+struct DuckStep {
+    bool duck = false;  // a duck(MUSIC, level, hold, ramp) call before this step's update
+    float level = 0.0f, hold = 0.0f, ramp = 0.0f;
+    float gain = 1.0f;  // the music gain after the update
+};
+
+TEST_F(Sound, DucksClampTheirLevelAndTheDeepestLongestDuckWins) {
+    struct Case {
+        const char* what;
+        std::vector<DuckStep> steps;
+    };
+    // Steps of 1/16 s.
+    const Case cases[] = {
+        {"no hold: the target returns before the level moves",
+         {{true, 0.5f, 0.0f, 0.25f, 1.0f}, {false, 0, 0, 0, 1.0f}}},
+        {"above 1 is no boost", {{true, 1.5f, 0.125f, 0.25f, 1.0f}, {false, 0, 0, 0, 1.0f}}},
+        {"below 0 is silence, a ramp of 0 is immediate",
+         {{true, -0.2f, 0.125f, 0.0f, 0.0f},
+          {false, 0, 0, 0, 0.0f},
+          {false, 0, 0, 0, 1.0f}}},
+        {"a shallower, shorter duck while one runs keeps its level and hold, not its ramp",
+         {{true, 0.5f, 0.25f, 0.25f, 0.75f},
+          {true, 0.8f, 0.0625f, 0.125f, 0.5f},
+          {false, 0, 0, 0, 0.5f},
+          {false, 0, 0, 0, 0.5f},
+          {false, 0, 0, 0, 1.0f}}},
+    };
+    play_music(tone, 1.0f, 0.0f);
+    std::uint64_t now = 20'000'000'000ull;
+    sdl3::seam::freeze_ticks_ns(now);
+    _update();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FLOAT_EQ(detail::sent_music_gain(), 1.0f);
+        for (std::size_t i = 0; i < c.steps.size(); ++i) {
+            const DuckStep& step = c.steps[i];
+            if (step.duck) duck(Bus::MUSIC, step.level, step.hold, step.ramp);
+            now += 62'500'000ull;
+            sdl3::seam::freeze_ticks_ns(now);
+            _update();
+            EXPECT_NEAR(detail::sent_music_gain(), step.gain, 1e-5f) << "step " << i;
+        }
+    }
+    duck(Bus::COUNT, 0.0f, 10.0f, 0.0f);  // not a bus: nothing happens anywhere
+    now += 62'500'000ull;
+    sdl3::seam::freeze_ticks_ns(now);
+    _update();
+    EXPECT_FLOAT_EQ(detail::sent_music_gain(), 1.0f);
+    stop_music();
+    sdl3::seam::unfreeze_ticks();
+}
+
 TEST(LowPass, PassesThroughWhenOffAndFiltersOnePolePerChannel) {
     detail::FilterState& filter = detail::voice_filter(31);
     const SDL_AudioSpec stereo{SDL_AUDIO_F32, 2, 44100};
@@ -219,6 +284,55 @@ TEST(LowPass, PassesThroughWhenOffAndFiltersOnePolePerChannel) {
     EXPECT_FLOAT_EQ(many[0], 1.0f);
     EXPECT_TRUE(filter.reset.load());
     filter.cutoff.store(20000.0f);
+}
+
+TEST(MixerLifecycle, ASecondStartWarnsAndAShutDownStalesHandlesAndRaisesTheSession) {
+    std::ostringstream log;
+    yox::log::set_output(log);
+    ASSERT_TRUE(_init());
+    MIX_Mixer* const first = get_mixer();
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(_init());
+    EXPECT_EQ(get_mixer(), first);
+    EXPECT_NE(log.str().find("Mixer already initialized"), std::string::npos) << log.str();
+
+    std::shared_ptr<MIX_Audio> tone(
+        MIX_LoadAudio(get_mixer(), write_tone("life_tone.wav").c_str(), true), MIX_DestroyAudio);
+    ASSERT_NE(tone, nullptr);
+    const SoundHandle before = play(tone, 1.0f, 0.0f, true);
+    ASSERT_TRUE(before.is_playing());
+    const int session = _get_session();
+    tone.reset();  // the track keeps its own reference
+    _shutdown();
+    EXPECT_EQ(_get_session(), session + 1);
+    EXPECT_EQ(get_mixer(), nullptr);
+    EXPECT_FALSE(before.is_playing());
+    before.stop();  // does nothing, and does not crash
+    // Without a mixer nothing is played; the audio pointer is never looked at.
+    int stand_in = 0;
+    const std::shared_ptr<MIX_Audio> unused(reinterpret_cast<MIX_Audio*>(&stand_in),
+                                            [](MIX_Audio*) {});
+    const SoundHandle none = play(unused, 1.0f, 0.0f, false);
+    EXPECT_EQ(none.index, -1);
+    EXPECT_EQ(none.generation, 0u);
+    EXPECT_EQ(play_at(unused, 512.0f, 1.0f).index, -1);
+    EXPECT_EQ(play_positional(unused, {0.0f, 0.0f}, PlayOptions{}).index, -1);
+    _shutdown();
+    EXPECT_EQ(_get_session(), session + 2);  // raised with or without a mixer
+
+    // A new start gives the voices new tracks; old handles stay stale.
+    ASSERT_TRUE(_init());
+    EXPECT_EQ(_get_session(), session + 2);
+    tone = std::shared_ptr<MIX_Audio>(
+        MIX_LoadAudio(get_mixer(), write_tone("life_tone.wav").c_str(), true), MIX_DestroyAudio);
+    const SoundHandle after = play(tone, 1.0f, 0.0f, true);
+    ASSERT_EQ(after.index, before.index);
+    EXPECT_NE(after.generation, before.generation);
+    EXPECT_TRUE(after.is_playing());
+    EXPECT_FALSE(before.is_playing());
+    after.stop();
+    tone.reset();
+    _shutdown();
 }
 
 // The whole device path: SDL's disk driver records what the mixer delivers, as raw
