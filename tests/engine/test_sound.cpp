@@ -286,6 +286,46 @@ TEST(LowPass, PassesThroughWhenOffAndFiltersOnePolePerChannel) {
     filter.cutoff.store(20000.0f);
 }
 
+TEST(LowPass, FiltersOneToEightChannelsEachOnItsOwnAndRefusesOtherBlocks) {
+    struct Case {
+        int channels, samples;
+        bool filtered;
+    };
+    const Case cases[] = {{1, 4, true},  {6, 12, true},  {8, 16, true}, {9, 18, false},
+                          {0, 4, false}, {6, 5, false}, {6, 13, true}};
+    const float a = 1.0f - std::exp(-6.2831855f * 500.0f / 48000.0f);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.channels << " channels, " << c.samples);
+        detail::FilterState filter;
+        filter.cutoff.store(500.0f);
+        const SDL_AudioSpec spec{SDL_AUDIO_F32, c.channels, 48000};
+        // Channel k holds the constant k + 1, so a mix-up of channels shows.
+        std::vector<float> pcm(static_cast<std::size_t>(c.samples));
+        for (int i = 0; i < c.samples; ++i)
+            pcm[static_cast<std::size_t>(i)] =
+                c.channels > 0 ? static_cast<float>(i % c.channels + 1) : 1.0f;
+        const std::vector<float> before = pcm;
+        detail::low_pass(filter, spec, pcm.data(), c.samples);
+        if (!c.filtered) {
+            EXPECT_EQ(pcm, before);
+            EXPECT_TRUE(filter.reset.load());
+            continue;
+        }
+        const int frames = c.samples / c.channels;
+        for (int ch = 0; ch < c.channels; ++ch) {
+            const float x = static_cast<float>(ch + 1);
+            float y = 0.0f;
+            for (int f = 0; f < frames; ++f) {
+                y += (x - y) * a;
+                EXPECT_NEAR(pcm[static_cast<std::size_t>(f * c.channels + ch)], y, 1e-6f);
+            }
+        }
+        // Samples past the last whole frame are not touched.
+        for (int i = frames * c.channels; i < c.samples; ++i)
+            EXPECT_EQ(pcm[static_cast<std::size_t>(i)], before[static_cast<std::size_t>(i)]);
+    }
+}
+
 TEST(MixerLifecycle, ASecondStartWarnsAndAShutDownStalesHandlesAndRaisesTheSession) {
     std::ostringstream log;
     yox::log::set_output(log);
