@@ -41,6 +41,10 @@ struct Controls : ::testing::Test {
         yox::core::update();
         ASSERT_TRUE(is_controller_connected(0));
     }
+    static void TearDownTestSuite() {
+        seam::detach_virtual_gamepad(pad);
+        yox::core::update();
+    }
 
     void SetUp() override {
         // A stale action must not survive the table's own clear, and binding twice must
