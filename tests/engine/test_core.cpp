@@ -197,4 +197,17 @@ TEST_F(Engine, AFittingWindowKeepsItsSizeAndButtonsAndWheelLeaveThePosition) {
     EXPECT_FLOAT_EQ(yox::input::get_mouse().position.y, 50.0f);
 }
 
+TEST_F(Engine, SimulatedButtonsArriveAtTheNextPumpOnly) {
+    using yox::input::MouseButton;
+    yox::input::simulate_mouse_button_down(MouseButton::X2);
+    EXPECT_FALSE(yox::input::get_mouse_button(MouseButton::X2));
+    yox::core::update();
+    EXPECT_TRUE(yox::input::get_mouse_button_down(MouseButton::X2));
+    EXPECT_EQ(yox::input::get_mouse().last_pressed, 5);
+    yox::input::simulate_mouse_button_up(MouseButton::X2);
+    yox::core::update();
+    EXPECT_TRUE(yox::input::get_mouse_button_up(MouseButton::X2));
+    EXPECT_FALSE(yox::input::get_mouse_button(MouseButton::X2));
+}
+
 }  // namespace
