@@ -1,10 +1,15 @@
 #include "game/world.h"
 
+#include "engine/assets.h"
+#include "engine/core.h"
+#include "engine/display.h"
 #include "../support/game_fakes.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdlib>
+#include <optional>
 #include <cmath>
 #include <string>
 
@@ -749,6 +754,195 @@ TEST_F(WorldTest, DropChancesByKind) {
             EXPECT_EQ(world.pickups.size(), drops ? 1u : 0u) << static_cast<int>(row.type);
         }
     }
+}
+
+// ---- drawing of the head-up display, on a real renderer with the texts recorded ----
+
+struct DrawnText {
+    std::string font, text;
+    yox::Vec2<float> pos;
+    yox::Color color;
+    yox::TextJustify justify;
+    float offset;
+};
+
+class WorldDrawing : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        setenv("YOX_CONFIG", "", 1);
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        yox::core::init(1024, 768, 1);
+        yox::assets::load_texture("assets/images/player.png", "player");
+    }
+    void SetUp() override {
+        gfx::testing::set_text_sink([this](const std::string& font, const std::string& text,
+                                           const yox::Vec2<float>& pos, yox::Color color,
+                                           yox::TextJustify justify, float offset) {
+            texts.push_back({font, text, pos, color, justify, offset});
+        });
+        world.reset(0);
+        world.banner_title.clear();
+    }
+    void TearDown() override { gfx::testing::reset(); }
+
+    // Draws the display on black and keeps the pixels.
+    void draw_hud() {
+        texts.clear();
+        auto target = yox::assets::create_texture(1024, 768);
+        yox::display::set_render_target(target);
+        yox::display::clear({0, 0, 0, 255});
+        world.draw_hud();
+        SDL_Surface* shot = SDL_RenderReadPixels(yox::display::get_renderer(), nullptr);
+        yox::display::reset_render_target();
+        ASSERT_NE(shot, nullptr);
+        pixels.assign(static_cast<const std::uint8_t*>(shot->pixels),
+                      static_cast<const std::uint8_t*>(shot->pixels) + shot->pitch * shot->h);
+        pitch = shot->pitch;
+        SDL_DestroySurface(shot);
+    }
+    yox::Color pixel(int x, int y) const {
+        const std::uint8_t* p = pixels.data() + y * pitch + 4 * x;
+        return {p[0], p[1], p[2], p[3]};
+    }
+    std::optional<DrawnText> text(const std::string& t) const {
+        for (const DrawnText& d : texts) {
+            if (d.text == t) return d;
+        }
+        return std::nullopt;
+    }
+
+    SoundLog sounds;
+    World world;
+    std::vector<DrawnText> texts;
+    std::vector<std::uint8_t> pixels;
+    int pitch = 0;
+};
+
+TEST_F(WorldDrawing, HealthColoursFollowTheFractionInFloat) {
+    const struct {
+        float hp;
+        float time;
+        yox::Color fill;
+        yox::Color label;
+    } rows[] = {
+        {51, 0.1f, {80, 230, 80, 255}, GOLD},
+        {50, 0.1f, {240, 200, 40, 255}, GOLD},
+        {31, 0.1f, {240, 200, 40, 255}, GOLD},
+        {30, 0.1f, {240, 50, 40, 255}, GOLD},  // red bar, steady label
+        {29, 0.1f, {240, 50, 40, 255}, {255, 60, 60, 255}},
+        {29, 0.3f, {240, 50, 40, 255}, GOLD},  // the blink's other half
+        {0, 0.1f, {40, 20, 20, 255}, {255, 60, 60, 255}},  // an empty track
+    };
+    for (const auto& row : rows) {
+        world.player.hp = row.hp;
+        world.time = row.time;
+        draw_hud();
+        EXPECT_EQ(pixel(786, 40), row.fill) << row.hp;
+        EXPECT_EQ(pixel(783, 33), (yox::Color{0, 0, 0, 255}));  // the frame
+        ASSERT_TRUE(text("HEALTH"));
+        EXPECT_EQ(text("HEALTH")->color, row.label) << row.hp << " at " << row.time;
+    }
+    world.player.hp = 50.0f;
+    draw_hud();
+    EXPECT_EQ(pixel(784 + 108, 40), (yox::Color{240, 200, 40, 255}));
+    EXPECT_EQ(pixel(784 + 112, 40), (yox::Color{40, 20, 20, 255}));
+}
+
+TEST_F(WorldDrawing, ScoreBestComboAndWaveTexts) {
+    world.score = 1234567;
+    world.high_score = 0;
+    world.combo = 3;
+    world.wave = 12;
+    draw_hud();
+    ASSERT_TRUE(text("1,234,567"));
+    EXPECT_EQ(text("1,234,567")->font, "font_l");
+    EXPECT_EQ(text("1,234,567")->pos, (yox::Vec2<float>{20.0f, 34.0f}));
+    EXPECT_TRUE(text("HI 0"));
+    EXPECT_TRUE(text("SCORE"));
+    ASSERT_TRUE(text("WAVE 12"));
+    EXPECT_EQ(text("WAVE 12")->justify, yox::TextJustify::CENTER);
+    EXPECT_FALSE(text("x1"));
+    EXPECT_FALSE(text("x2"));
+
+    world.combo = 4;
+    world.combo_timer = 1.5f;
+    world.time = 0.0f;
+    world.score = INT_MIN;
+    draw_hud();
+    ASSERT_TRUE(text("x2"));
+    EXPECT_FLOAT_EQ(text("x2")->pos.y, 93.0f);
+    EXPECT_EQ(text("x2")->color, GOLD);
+    EXPECT_TRUE(text("-2,147,483,648"));
+    EXPECT_EQ(pixel(91, 105), GOLD);                   // half a gauge left
+    EXPECT_EQ(pixel(132, 105), (yox::Color{60, 50, 0, 255}));
+
+    world.combo = 25;
+    draw_hud();
+    EXPECT_TRUE(text("x8"));
+}
+
+TEST_F(WorldDrawing, DashGaugeBrightensOnlyWhenFull) {
+    world.player.dash_cooldown = 0.008f;
+    draw_hud();
+    EXPECT_EQ(pixel(786, 60), (yox::Color{60, 110, 140, 255}));
+    world.player.dash_cooldown = 0.0f;
+    draw_hud();
+    EXPECT_EQ(pixel(786, 60), (yox::Color{120, 220, 255, 255}));
+}
+
+TEST_F(WorldDrawing, BossGaugeAndTitlePerBoss) {
+    world.helicopters.push_back(heli_at(HeliType::BOSS, {512.0f, 170.0f}, 650.0f, 5));
+    world.helicopters.back().max_hp = 1300.0f;
+    draw_hud();
+    ASSERT_TRUE(text("IRON STALLION"));
+    EXPECT_EQ(text("IRON STALLION")->pos, (yox::Vec2<float>{512.0f, 46.0f}));
+    EXPECT_EQ(pixel(263, 70), (yox::Color{255, 60, 40, 255}));
+    EXPECT_EQ(pixel(760, 70), (yox::Color{40, 20, 20, 255}));
+}
+
+TEST_F(WorldDrawing, PowerRowsStackWithoutGapsAndLabelsBlinkAtTheEnd) {
+    world.player.power_timers[static_cast<int>(PickupType::RICOCHET)] = 12.0f;
+    world.player.power_timers[static_cast<int>(PickupType::LASER)] = 5.0f;
+    draw_hud();
+    ASSERT_TRUE(text("RICOCHET"));
+    ASSERT_TRUE(text("LASER"));
+    EXPECT_EQ(text("RICOCHET")->pos, (yox::Vec2<float>{1004.0f, 110.0f}));
+    EXPECT_EQ(text("RICOCHET")->justify, yox::TextJustify::RIGHT);
+    EXPECT_EQ(text("LASER")->pos, (yox::Vec2<float>{1004.0f, 142.0f}));
+    EXPECT_FALSE(text("RAPID FIRE"));
+    EXPECT_EQ(pixel(1002, 128), (yox::Color{120, 255, 120, 255}));  // full bar
+    EXPECT_EQ(pixel(864 + 68, 160), (yox::Color{255, 80, 255, 255}));  // half bar
+    EXPECT_EQ(pixel(864 + 72, 160), (yox::Color{30, 30, 30, 255}));
+
+    for (const auto& [timer, shown] : {std::pair{2.5f, true}, {1.6f, true}, {1.7f, false}}) {
+        world.player.power_timers[static_cast<int>(PickupType::LASER)] = timer;
+        draw_hud();
+        EXPECT_EQ(text("LASER").has_value(), shown) << timer;
+        EXPECT_NE(pixel(865, 160), (yox::Color{0, 0, 0, 255}));  // the bar regardless
+    }
+}
+
+TEST_F(WorldDrawing, TheBannerSlidesInAndTheBossBandFlashes) {
+    world.start_wave(5);
+    world.time = 0.1f;
+    draw_hud();
+    ASSERT_TRUE(text("WARNING!"));
+    EXPECT_NEAR(text("WARNING!")->pos.x, -400.0f, 1e-3f);
+    EXPECT_NEAR(text("BOSS APPROACHING")->pos.x, 1424.0f, 1e-3f);
+    EXPECT_EQ(text("WARNING!")->color, (yox::Color{255, 80, 60, 255}));
+    EXPECT_GT(pixel(5, 300).r, 60);  // the red half of the flash
+
+    world.state_timer = 2.2f - 0.35f;
+    world.time = 0.3f;
+    draw_hud();
+    EXPECT_FLOAT_EQ(text("WARNING!")->pos.x, 512.0f);
+    EXPECT_FLOAT_EQ(text("BOSS APPROACHING")->pos.x, 512.0f);
+    EXPECT_EQ(pixel(5, 300), (yox::Color{0, 0, 0, 255}));
+
+    world.banner_title.clear();
+    draw_hud();
+    EXPECT_FALSE(text("BOSS APPROACHING"));
 }
 
 }  // namespace
