@@ -20,7 +20,7 @@ TEST(AspectSnap, FitsTheLargestLogicalAspectIntoTheWindow) {
         {{1200, 1200}, {1200, 900}},
         {{2048, 1536}, {2048, 1536}},
         {{1024, 600}, {800, 600}},
-        {{1023, 1000}, {1022, 767}},  // truncation toward zero
+        {{1023, 1000}, {1023, 767}},  // 767.25, truncated toward zero
         {{1, 1}, {1, 0}},
     };
     for (const Case& c : cases) {

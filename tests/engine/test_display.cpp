@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <unistd.h>  // getpid
 
 namespace {
 
@@ -16,7 +17,9 @@ using yox::Vec2;
 
 // Each test starts the engine once in its own process, with its own configuration file.
 void start_with_config(const std::string& text, std::ostringstream& log) {
-    const std::string path = ::testing::TempDir() + "display_config.txt";
+    // One file per process: the tests run in parallel.
+    const std::string path =
+        ::testing::TempDir() + "display_config_" + std::to_string(::getpid()) + ".txt";
     std::ofstream(path) << text;
     setenv("YOX_CONFIG", path.c_str(), 1);
     yox::log::set_output(log);

@@ -19,6 +19,7 @@ struct Pads : ::testing::Test {
 
     SDL_JoystickID plug(Uint16 product) {
         seam::VirtualGamepad pad;
+        pad.vendor_id = 0x1209;  // without a vendor, SDL builds the GUID from the name alone
         pad.product_id = product;
         SDL_JoystickID id = 0;
         EXPECT_TRUE(seam::attach_virtual_gamepad(pad, &id));

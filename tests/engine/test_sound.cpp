@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <unistd.h>  // getpid
 #include <vector>
 
 namespace {
@@ -17,7 +18,8 @@ using namespace yox::sound;
 
 // A one-second mono tone at 44.1 kHz as a 16-bit WAV.
 std::string write_tone(const std::string& name) {
-    const std::string path = ::testing::TempDir() + name;
+    // One file per process: the tests run in parallel.
+    const std::string path = ::testing::TempDir() + std::to_string(::getpid()) + "_" + name;
     const std::uint32_t frames = 44100, bytes = frames * 2;
     std::ofstream out(path, std::ios::binary);
     auto u32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
