@@ -756,6 +756,44 @@ TEST_F(WorldTest, DropChancesByKind) {
     }
 }
 
+// ---- a whole idle run ----
+
+TEST_F(WorldTest, AnIdleRunHoldsItsInvariantsAndEndsInOneGameOver) {
+    int last_wave = world.wave;
+    int deaths = 0;
+    bool was_alive = true;
+    int steps = 0;
+    for (; steps < 120000 && !world.game_over; ++steps) {
+        const int score = world.score;
+        world.update(DT);
+        ASSERT_GE(world.score, score);
+        ASSERT_GE(world.high_score, world.score);
+        ASSERT_LE(world.lives, 5);
+        ASSERT_LE(world.effects.particles.size(), 2500u);
+        ASSERT_TRUE(world.wave == last_wave || world.wave == last_wave + 1);
+        last_wave = world.wave;
+        for (const Helicopter& h : world.helicopters) ASSERT_GT(h.hp, 0.0f);
+        for (const Mine& m : world.mines) ASSERT_TRUE(m.alive);
+        for (const Pickup& c : world.pickups) ASSERT_TRUE(c.alive);
+        ASSERT_GE(world.player.pos.x, 0.0f);
+        ASSERT_LE(world.player.pos.x, 975.0f);
+        ASSERT_LE(world.player.pos.y, 715.0f);
+        ASSERT_GE(world.player.hp, 0.0f);
+        ASSERT_LE(world.player.hp, 100.0f);
+        if (was_alive && !world.player.alive) ++deaths;
+        was_alive = world.player.alive;
+        if (world.combo > 0) {
+            ASSERT_GT(world.combo_timer, 0.0f);  // a lapsed combo is cleared
+        }
+    }
+    ASSERT_TRUE(world.game_over) << "after " << steps << " steps";
+    EXPECT_EQ(world.lives, 0);
+    EXPECT_EQ(deaths, 3);
+    EXPECT_EQ(sounds.count("gameover"), 1);
+    for (int i = 0; i < 500; ++i) world.update(DT);
+    EXPECT_EQ(sounds.count("gameover"), 1);
+}
+
 // ---- drawing of the head-up display, on a real renderer with the texts recorded ----
 
 struct DrawnText {
