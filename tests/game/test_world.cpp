@@ -787,6 +787,7 @@ TEST_F(WorldTest, AnIdleRunHoldsItsInvariantsAndEndsInOneGameOver) {
         }
     }
     ASSERT_TRUE(world.game_over) << "after " << steps << " steps";
+    RecordProperty("steps", steps);
     EXPECT_EQ(world.lives, 0);
     EXPECT_EQ(deaths, 3);
     EXPECT_EQ(sounds.count("gameover"), 1);
