@@ -1,10 +1,14 @@
 #include "game/effects.h"
 
+#include "engine/assets.h"
+#include "engine/core.h"
+#include "engine/display.h"
 #include "../support/game_fakes.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <numbers>
 
 using game_fakes::ScriptedRandom;
@@ -311,6 +315,121 @@ TEST(Effects, MuzzleFlashAndSmokePuffEmitTheirCounts) {
     EXPECT_EQ(random.draws - before, 5u);
     EXPECT_FLOAT_EQ(fx.particles[3].vel.x, 0.0f);
     EXPECT_FLOAT_EQ(fx.particles[3].vel.y, -50.0f);
+}
+
+// ---- drawing, on a real renderer ----
+
+class EffectsDrawing : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        setenv("YOX_CONFIG", "", 1);
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        yox::core::init(1024, 768, 1);
+    }
+
+    // Draws on black and reads one pixel back.
+    template <typename Draw>
+    yox::Color drawn_pixel(Draw draw, int x, int y) {
+        auto target = yox::assets::create_texture(1024, 768);
+        yox::display::set_render_target(target);
+        yox::display::clear({0, 0, 0, 255});
+        draw();
+        SDL_Surface* shot = SDL_RenderReadPixels(yox::display::get_renderer(), nullptr);
+        yox::display::reset_render_target();
+        EXPECT_NE(shot, nullptr);
+        if (!shot) return {};
+        const auto* p = static_cast<const std::uint8_t*>(shot->pixels) + y * shot->pitch + 4 * x;
+        const yox::Color c{p[0], p[1], p[2], p[3]};
+        SDL_DestroySurface(shot);
+        return c;
+    }
+};
+
+TEST_F(EffectsDrawing, ParticleColoursBlendRoundedAndSizesShrink) {
+    Effects fx;
+    Effects::Particle p;
+    p.pos = {100.0f, 100.0f};
+    p.life = 0.5f;
+    p.max_life = 1.0f;
+    p.size = 10.0f;
+    p.end_size = 30.0f;  // side 20 half way
+    p.color = {0, 0, 0, 255};
+    p.end_color = {255, 255, 255, 255};
+    fx.add(p);
+    // 127.5 rounds away from zero.
+    EXPECT_EQ(drawn_pixel([&] { fx.draw_particles(); }, 109, 100), (yox::Color{128, 128, 128, 255}));
+    EXPECT_EQ(drawn_pixel([&] { fx.draw_particles(); }, 111, 100), (yox::Color{0, 0, 0, 255}));
+}
+
+TEST_F(EffectsDrawing, ParticlesBelowHalfAPixelAreSkippedAndOnesWithoutLifetimeStillDraw) {
+    Effects fx;
+    Effects::Particle tiny;
+    tiny.pos = {50.5f, 50.5f};
+    tiny.life = 0.9f;
+    tiny.max_life = 1.0f;
+    tiny.size = 0.4f;
+    tiny.end_size = 0.4f;
+    tiny.color = tiny.end_color = {255, 255, 255, 255};
+    fx.add(tiny);
+    EXPECT_EQ(drawn_pixel([&] { fx.draw_particles(); }, 50, 50), (yox::Color{0, 0, 0, 255}));
+    fx.update(0.01f);
+    EXPECT_EQ(fx.particles.size(), 1u);  // skipped, still alive
+
+    Effects born_dead;
+    Effects::Particle odd;
+    odd.pos = {200.0f, 200.0f};
+    odd.life = 0.0f;
+    odd.max_life = 0.0f;  // no caller makes one; drawn as born instead of dividing by zero
+    odd.size = 6.0f;
+    odd.end_size = 0.0f;
+    odd.color = {255, 0, 0, 255};
+    odd.end_color = {0, 0, 255, 255};
+    born_dead.add(odd);
+    EXPECT_EQ(drawn_pixel([&] { born_dead.draw_particles(); }, 200, 200), (yox::Color{255, 0, 0, 255}));
+}
+
+TEST_F(EffectsDrawing, TheFlashFadesLinearlyFromItsAlpha) {
+    Effects fx;
+    fx.flash({255, 0, 0, 90}, 0.25f);
+    EXPECT_EQ(drawn_pixel([&] { fx.draw_flash(); }, 10, 10).r, 90);
+    fx.update(0.125f);
+    EXPECT_EQ(drawn_pixel([&] { fx.draw_flash(); }, 10, 10).r, 45);
+    fx.update(0.2f);
+    EXPECT_EQ(drawn_pixel([&] { fx.draw_flash(); }, 10, 10), (yox::Color{0, 0, 0, 255}));
+
+    Effects none;
+    none.flash({255, 255, 255, 255}, 0.0f);
+    EXPECT_EQ(drawn_pixel([&] { none.draw_flash(); }, 10, 10), (yox::Color{0, 0, 0, 255}));
+}
+
+TEST(EffectsText, TextsFadeOverTheLastFortyPercentInTheirFont) {
+    struct Drawn {
+        std::string font;
+        yox::Color color;
+        float offset;
+        yox::TextJustify justify;
+    };
+    std::vector<Drawn> drawn;
+    gfx::testing::set_text_sink([&](const std::string& font, const std::string&, const yox::Vec2<float>&,
+                                    yox::Color color, yox::TextJustify justify, float offset) {
+        drawn.push_back({font, color, offset, justify});
+    });
+    Effects fx;
+    fx.float_text({0, 0}, "+100", {10, 20, 30, 7}, false);
+    fx.float_text({0, 0}, "1UP!", {120, 255, 120, 255}, true);
+    fx.texts[0].timer = 0.18f;  // half of 0.4 x 0.9: 127.5 truncated
+    fx.texts[1].timer = 0.96f;  // still in the opaque 60 %
+    fx.draw_text();
+    gfx::testing::reset();
+    ASSERT_EQ(drawn.size(), 2u);
+    EXPECT_EQ(drawn[0].font, "font_s");
+    EXPECT_FLOAT_EQ(drawn[0].offset, 2.0f);
+    EXPECT_EQ(drawn[0].color, (yox::Color{10, 20, 30, 127}));
+    EXPECT_EQ(drawn[0].justify, yox::TextJustify::CENTER);
+    EXPECT_EQ(drawn[1].font, "font_l");
+    EXPECT_FLOAT_EQ(drawn[1].offset, 3.0f);
+    EXPECT_EQ(drawn[1].color.a, 255);
 }
 
 }  // namespace
