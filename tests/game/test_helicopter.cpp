@@ -274,7 +274,8 @@ TEST_F(HelicopterTest, AnEmptyFanStillSoundsAndARingSurroundsTheCentre) {
 
 TEST_F(HelicopterTest, BossPhaseBoundaries) {
     struct Row {
-        float hp;  // of 100
+        float hp;
+        float max_hp;
         int fan;
         bool ring;
         bool spiral;
@@ -283,16 +284,20 @@ TEST_F(HelicopterTest, BossPhaseBoundaries) {
         float next_mine;
     };
     const Row rows[] = {
-        {67.0f, 3, false, false, 110.0f, 0.0f, 3.5f}, {66.0f, 3, false, false, 110.0f, 0.0f, 3.5f},
-        {65.0f, 5, true, false, 110.0f, 0.0f, 3.5f},  {33.0f, 5, true, false, 110.0f, 0.0f, 3.5f},
-        {32.0f, 5, true, true, 176.0f, 0.9f, 2.2f},
+        {67.0f, 100.0f, 3, false, false, 110.0f, 0.0f, 3.5f},
+        {66.0f, 100.0f, 3, false, false, 110.0f, 0.0f, 3.5f},
+        {65.0f, 100.0f, 5, true, false, 110.0f, 0.0f, 3.5f},
+        {33.0f, 100.0f, 5, true, false, 110.0f, 0.0f, 3.5f},
+        // In float 429 < 0.33 * 1300, yet 429 / 1300 is not below 0.33: speed and phase must agree.
+        {429.0f, 1300.0f, 5, true, false, 110.0f, 0.0f, 3.5f},
+        {32.0f, 100.0f, 5, true, true, 176.0f, 0.9f, 2.2f},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.hp);
         world.bullets.clear();
         world.mines.clear();
         Helicopter boss = hovering(HeliType::BOSS, 5, {512.0f, 170.0f});
-        boss.max_hp = 100.0f;
+        boss.max_hp = row.max_hp;
         boss.hp = row.hp;
         boss.pause_timer = 0.0f;
         boss.dir = 1.0f;

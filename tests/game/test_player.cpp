@@ -363,16 +363,17 @@ TEST_F(PlayerTest, FireTableOverPowerCombinations) {
         std::vector<float> offsets;
         int bounces;
         float life;
+        float cooldown;
         int cooldown_steps;
         float volume;
     };
     const Row rows[] = {
-        {"plain", false, false, false, {0.0f}, 0, 1.5f, 22, 0.5f},
-        {"rapid", true, false, false, {0.0f}, 0, 1.5f, 9, 0.35f},
-        {"ricochet", false, true, false, {0.0f}, 3, 3.0f, 22, 0.5f},
-        {"spread", false, false, true, {-0.14f, 0.0f, 0.14f}, 0, 1.5f, 22, 0.5f},
-        {"spread and rapid", true, false, true, {-0.14f, 0.0f, 0.14f}, 0, 1.5f, 9, 0.35f},
-        {"all three", true, true, true, {-0.14f, 0.0f, 0.14f}, 3, 3.0f, 9, 0.35f},
+        {"plain", false, false, false, {0.0f}, 0, 1.5f, 0.17f, 22, 0.5f},
+        {"rapid", true, false, false, {0.0f}, 0, 1.5f, 0.065f, 9, 0.35f},
+        {"ricochet", false, true, false, {0.0f}, 3, 3.0f, 0.17f, 22, 0.5f},
+        {"spread", false, false, true, {-0.14f, 0.0f, 0.14f}, 0, 1.5f, 0.17f, 22, 0.5f},
+        {"spread and rapid", true, false, true, {-0.14f, 0.0f, 0.14f}, 0, 1.5f, 0.065f, 9, 0.35f},
+        {"all three", true, true, true, {-0.14f, 0.0f, 0.14f}, 3, 3.0f, 0.065f, 9, 0.35f},
     };
     const double jitter_draws[] = {0.0, 0.9, 0.25};
     for (const Row& row : rows) {
@@ -406,6 +407,7 @@ TEST_F(PlayerTest, FireTableOverPowerCombinations) {
             EXPECT_TRUE(b.from_player);
             EXPECT_TRUE(b.alive);
         }
+        EXPECT_EQ(player.fire_cooldown, row.cooldown);
         ASSERT_EQ(sounds_of("shoot"), 1);
         EXPECT_FLOAT_EQ(sounds.back().volume, row.volume);
         EXPECT_EQ(sounds.back().x, tip.x);
