@@ -1,6 +1,7 @@
 #include "game/player.h"
 
 #include "engine/action.h"
+#include "engine/assets.h"
 #include "engine/core.h"
 #include "engine/input.h"
 #include "engine/random_testing.h"
@@ -573,6 +574,51 @@ TEST_F(PlayerTest, PowersExtendAndHealthIsCapped) {
     player.hp = 99.0f;
     player.heal(5.0f);
     EXPECT_EQ(player.hp, 100.0f);
+}
+
+// The laser's wobble takes one random draw per drawn frame, and none while the player is hidden.
+struct PlayerDrawing : PlayerTest {
+    static void SetUpTestSuite() {
+        yox::core::init(1024, 768, 1);
+        for (const char* key : {"player", "player_hurt", "laserbeam"})
+            yox::assets::load_texture(std::string("assets/images/") + key + ".png", key);
+    }
+};
+
+TEST_F(PlayerDrawing, TheBeamBlinksWithTheBodyButNotWhileDashing) {
+    struct Row {
+        const char* name;
+        bool alive;
+        bool laser;
+        float invuln;
+        float dash_timer;
+        int draws;
+    };
+    const Row rows[] = {
+        {"beam", true, true, 0.0f, 0.0f, 1},
+        {"no beam", true, false, 0.0f, 0.0f, 0},
+        {"blink, hidden", true, true, 0.05f, 0.0f, 0},
+        {"blink, shown", true, true, 0.1f, 0.0f, 1},
+        {"dashing does not blink", true, true, 0.05f, 0.1f, 1},
+        {"dead", false, true, 0.0f, 0.0f, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        player.reset();
+        player.ghosts.push_back({{100.0f, 700.0f}, 0.2f, false});
+        player.alive = row.alive;
+        player.laser_on = row.laser;
+        player.invuln = row.invuln;
+        player.dash_timer = row.dash_timer;
+        int draws = 0;
+        yox::random::testing::set_source([&draws] {
+            ++draws;
+            return unit(0.5);
+        });
+        player.draw();
+        yox::random::testing::reset_source();
+        EXPECT_EQ(draws, row.draws);
+    }
 }
 
 // Real pads through SDL's virtual joysticks.
