@@ -13,9 +13,7 @@ constexpr yox::Color WHITE{255, 255, 255, 255};
 constexpr yox::Color GOLD{255, 220, 60, 255};
 constexpr yox::Color BLACK{0, 0, 0, 255};
 
-bool uses_gamepad() {
-    return yox::input::get_last_device() == yox::input::InputDevice::CONTROLLER;
-}
+bool uses_gamepad() { return yox::input::get_last_device() == yox::input::InputDevice::CONTROLLER; }
 
 }  // namespace
 
@@ -139,7 +137,8 @@ void Game::draw_game_over() const {
     }
     if (t > 1.2f) {
         const bool gamepad = uses_gamepad();
-        gfx::text_shadow("font_m", gamepad ? "PRESS A TO PLAY AGAIN" : "CLICK OR ENTER TO PLAY AGAIN",
+        gfx::text_shadow("font_m",
+                         gamepad ? "PRESS A TO PLAY AGAIN" : "CLICK OR ENTER TO PLAY AGAIN",
                          {512.0f, 520.0f}, WHITE, yox::TextJustify::CENTER, 3.0f);
         gfx::text_shadow("font_m", gamepad ? "B FOR MENU" : "ESC FOR MENU", {512.0f, 555.0f}, WHITE,
                          yox::TextJustify::CENTER, 3.0f);

@@ -6,15 +6,15 @@
 
 namespace {
 
-constexpr const char* texture_keys[] = {
-    "background",      "box_laserbeam", "crate",         "crate_health", "crate_rapidfire",
-    "crate_ricochet",  "cursor",        "helicopter",    "helicopter_hurt", "icon",
-    "laserbeam",       "mine",          "player",        "player_hurt",
+constexpr const char* TEXTURE_KEYS[] = {
+    "background",     "box_laserbeam", "crate",      "crate_health",    "crate_rapidfire",
+    "crate_ricochet", "cursor",        "helicopter", "helicopter_hurt", "icon",
+    "laserbeam",      "mine",          "player",     "player_hurt",
 };
 
-constexpr const char* sample_keys[] = {
-    "shoot",  "enemy_shoot", "laser",  "hit",  "explosion", "big_explosion", "pickup", "jump",
-    "hurt",   "select",      "combo",  "wave", "boss",      "gameover",      "mine",   "laser_loop",
+constexpr const char* SAMPLE_KEYS[] = {
+    "shoot", "enemy_shoot", "laser", "hit",  "explosion", "big_explosion", "pickup", "jump",
+    "hurt",  "select",      "combo", "wave", "boss",      "gameover",      "mine",   "laser_loop",
 };
 
 struct FontSize {
@@ -22,8 +22,9 @@ struct FontSize {
     float size;
 };
 
-constexpr FontSize font_sizes[] = {
-    {"font_s", 12.0f}, {"font_m", 16.0f}, {"font_l", 24.0f}, {"font_xl", 48.0f}, {"font_title", 72.0f},
+constexpr FontSize FONT_SIZES[] = {
+    {"font_s", 12.0f},  {"font_m", 16.0f},     {"font_l", 24.0f},
+    {"font_xl", 48.0f}, {"font_title", 72.0f},
 };
 
 }  // namespace
@@ -32,12 +33,12 @@ Init::Init(yox::scene::SceneManager<ProgramState>& manager) : Scene(manager) {}
 
 void Init::init() {
     yox::display::set_title("Setting up");
-    for (const char* key : texture_keys)
+    for (const char* key : TEXTURE_KEYS)
         yox::assets::load_texture(std::string("assets/images/") + key + ".png", key);
-    for (const char* key : sample_keys)
+    for (const char* key : SAMPLE_KEYS)
         yox::assets::load_sample(std::string("assets/sounds/") + key + ".wav", key);
     yox::assets::load_music("assets/sounds/music.wav", "music");
-    for (const FontSize& font : font_sizes)
+    for (const FontSize& font : FONT_SIZES)
         yox::assets::load_font("assets/fonts/PressStart2P-Regular.ttf", font.size, font.key,
                                yox::FontStyle::PIXEL);
     // Read from the working directory, not the registries; a missing icon is fine.

@@ -10,7 +10,8 @@ namespace {
 
 constexpr yox::Color WHITE{255, 255, 255, 255};
 constexpr yox::Color GOLD{255, 220, 60, 255};
-constexpr yox::Color FLYBY_TINTS[] = {{255, 255, 255, 255}, {255, 225, 150, 255}, {170, 175, 215, 255}};
+constexpr yox::Color FLYBY_TINTS[] = {
+    {255, 255, 255, 255}, {255, 225, 150, 255}, {170, 175, 215, 255}};
 
 struct ControlRow {
     const char* label;
@@ -86,10 +87,12 @@ void Menu::draw() {
     // The play scene's helicopters share this texture.
     yox::draw::set_tint(helicopter, WHITE);
 
-    yox::draw::stretch_sprite(yox::assets::get_texture("player"), {{463.0f, 670.0f}, {98.0f, 90.0f}});
+    yox::draw::stretch_sprite(yox::assets::get_texture("player"),
+                              {{463.0f, 670.0f}, {98.0f, 90.0f}});
 
     const float b = 6.0f * std::sin(2.5f * elapsed);
-    gfx::text_shadow("font_title", "VARNOK", {512.0f, 170.0f + b}, GOLD, yox::TextJustify::CENTER, 7.0f);
+    gfx::text_shadow("font_title", "VARNOK", {512.0f, 170.0f + b}, GOLD, yox::TextJustify::CENTER,
+                     7.0f);
     gfx::text_shadow("font_xl", "2.0", {762.0f, 250.0f - b}, yox::Color{255, 70, 50, 255},
                      yox::TextJustify::CENTER, 5.0f);
 

@@ -42,9 +42,11 @@ struct Frame {
         frame.w = surface->w;
         frame.h = surface->h;
         for (int y = 0; y < surface->h; ++y) {
-            const auto* row = static_cast<const std::uint8_t*>(surface->pixels) + y * surface->pitch;
+            const auto* row =
+                static_cast<const std::uint8_t*>(surface->pixels) + y * surface->pitch;
             for (int x = 0; x < surface->w; ++x)
-                frame.pixels.push_back({row[4 * x], row[4 * x + 1], row[4 * x + 2], row[4 * x + 3]});
+                frame.pixels.push_back(
+                    {row[4 * x], row[4 * x + 1], row[4 * x + 2], row[4 * x + 3]});
         }
         SDL_DestroySurface(surface);
         return frame;
@@ -84,7 +86,8 @@ void start_engine() {
     static bool started = false;
     if (started) return;
     started = true;
-    const fs::path data_home = fs::temp_directory_path() / ("varnok_game_" + std::to_string(::getpid()));
+    const fs::path data_home =
+        fs::temp_directory_path() / ("varnok_game_" + std::to_string(::getpid()));
     fs::remove_all(data_home);
     fs::create_directories(data_home);
     ::setenv("XDG_DATA_HOME", data_home.c_str(), 1);
@@ -311,7 +314,9 @@ TEST_F(PlayScene, TheCursorFollowsTheMouseAlwaysAndTheAimOnlyInPlay) {
     player.aim_angle = -1.5707964f;  // straight up
     const int aim_x = static_cast<int>(player.pos.x + 24.5f);
     const int aim_y = static_cast<int>(player.pos.y + 22.5f - 160.0f);
-    auto at_aim = [&](const Frame& f) { return f.count(WHITE, aim_x - 20, aim_y - 20, aim_x + 20, aim_y + 20); };
+    auto at_aim = [&](const Frame& f) {
+        return f.count(WHITE, aim_x - 20, aim_y - 20, aim_x + 20, aim_y + 20);
+    };
 
     struct State {
         const char* name;
@@ -363,10 +368,8 @@ TEST_F(PlayScene, GameOverRowsAppearInTheirTurnAndTheNewBestBlinks) {
         bool score_row, best_row, prompt_row;
     };
     const std::vector<Case> cases = {
-        {0.5f, true, 0.1f, false, false, false},
-        {0.8f, true, 0.1f, true, true, false},
-        {0.9f, true, 0.4f, true, false, false},
-        {1.2f, false, 0.1f, true, false, false},
+        {0.5f, true, 0.1f, false, false, false}, {0.8f, true, 0.1f, true, true, false},
+        {0.9f, true, 0.4f, true, false, false},  {1.2f, false, 0.1f, true, false, false},
         {1.3f, false, 0.1f, true, false, true},
     };
     for (const Case& c : cases) {
@@ -397,8 +400,8 @@ TEST_F(PlayScene, OverlayTextsAreWordedForTheLastDevice) {
     };
     std::vector<Text> texts;
     gfx::testing::set_text_sink([&](const std::string& font, const std::string& text,
-                                    const yox::Vec2<float>& position, yox::Color, yox::TextJustify justify,
-                                    float) {
+                                    const yox::Vec2<float>& position, yox::Color,
+                                    yox::TextJustify justify, float) {
         EXPECT_EQ(justify, yox::TextJustify::CENTER) << text;
         texts.push_back({font, text, position});
     });
@@ -522,7 +525,11 @@ public:
     using Script = std::function<void(int step)>;
     Scripted(yox::scene::SceneManager<ProgramState>& manager, std::shared_ptr<Scene> scene,
              ProgramState id, std::vector<ProgramState>& visits, Script script)
-        : Scene(manager), scene(std::move(scene)), id(id), visits(visits), script(std::move(script)) {}
+        : Scene(manager),
+          scene(std::move(scene)),
+          id(id),
+          visits(visits),
+          script(std::move(script)) {}
 
     void init() override {
         visits.push_back(id);
@@ -579,11 +586,13 @@ TEST(SceneFlow, TitleToPlayToGameOverAndBackThroughTheRealLoop) {
         if (step == 10 + 170) yox::input::simulate_key_down(Key::ESCAPE);  // 1.36 s later
         if (step > 2000) yox::core::exit();
     };
-    auto menu_scene = std::make_shared<Scripted>(manager, menu, ProgramState::MENU, visits, on_menu);
-    auto game_scene = std::make_shared<Scripted>(manager, game, ProgramState::GAME, visits, on_game);
-    manager.register_scene(ProgramState::INIT,
-                           std::make_shared<Scripted>(manager, init, ProgramState::INIT, visits,
-                                                      [](int) {}));
+    auto menu_scene =
+        std::make_shared<Scripted>(manager, menu, ProgramState::MENU, visits, on_menu);
+    auto game_scene =
+        std::make_shared<Scripted>(manager, game, ProgramState::GAME, visits, on_game);
+    manager.register_scene(
+        ProgramState::INIT,
+        std::make_shared<Scripted>(manager, init, ProgramState::INIT, visits, [](int) {}));
     manager.register_scene(ProgramState::MENU, menu_scene);
     manager.register_scene(ProgramState::GAME, game_scene);
     manager.set_next_scene(ProgramState::INIT);

@@ -26,13 +26,13 @@ namespace fs = std::filesystem;
 
 // What the game must find under each key; kept apart from the loader's own lists.
 const std::vector<std::string> expected_textures = {
-    "background", "box_laserbeam", "crate",     "crate_health", "crate_rapidfire",
-    "crate_ricochet", "cursor",    "helicopter", "helicopter_hurt", "icon",
-    "laserbeam",  "mine",          "player",    "player_hurt",
+    "background",     "box_laserbeam", "crate",      "crate_health",    "crate_rapidfire",
+    "crate_ricochet", "cursor",        "helicopter", "helicopter_hurt", "icon",
+    "laserbeam",      "mine",          "player",     "player_hurt",
 };
 const std::vector<std::string> expected_samples = {
-    "shoot", "enemy_shoot", "laser", "hit",  "explosion", "big_explosion", "pickup",   "jump",
-    "hurt",  "select",      "combo", "wave", "boss",      "gameover",      "mine",     "laser_loop",
+    "shoot", "enemy_shoot", "laser", "hit",  "explosion", "big_explosion", "pickup", "jump",
+    "hurt",  "select",      "combo", "wave", "boss",      "gameover",      "mine",   "laser_loop",
 };
 struct ExpectedFont {
     std::string key;
@@ -45,8 +45,8 @@ const std::vector<ExpectedFont> expected_fonts = {
 fs::path program_dir() { return fs::read_symlink("/proc/self/exe").parent_path(); }
 
 fs::path make_temp_dir(const std::string& name) {
-    const fs::path dir = fs::temp_directory_path() /
-                         ("varnok_init_" + name + "_" + std::to_string(::getpid()));
+    const fs::path dir =
+        fs::temp_directory_path() / ("varnok_init_" + name + "_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     return fs::canonical(dir);
@@ -73,7 +73,8 @@ TEST(Loading, FillsTheRegistriesNamesTheWindowAndHandsOverToTheTitle) {
         SDL_DestroySurface(image);
     }
     std::set<MIX_Audio*> samples;
-    for (const std::string& key : expected_samples) samples.insert(yox::assets::get_sample(key).get());
+    for (const std::string& key : expected_samples)
+        samples.insert(yox::assets::get_sample(key).get());
     EXPECT_EQ(samples.size(), expected_samples.size());
     EXPECT_EQ(samples.count(nullptr), 0u);
     for (const ExpectedFont& font : expected_fonts) {
@@ -176,13 +177,17 @@ struct MissingCase {
 TEST(Loading, AMissingAssetEndsTheProgramAtTheFirstOneInLoadingOrder) {
     const std::vector<MissingCase> cases = {
         {{"sounds/jump.wav"}, "Failed to load sample: ", "sounds/jump.wav"},
-        {{"sounds/jump.wav", "images/player_hurt.png"}, "Failed to load texture: ",
+        {{"sounds/jump.wav", "images/player_hurt.png"},
+         "Failed to load texture: ",
          "images/player_hurt.png"},
-        {{"sounds/music.wav", "sounds/laser_loop.wav"}, "Failed to load sample: ",
+        {{"sounds/music.wav", "sounds/laser_loop.wav"},
+         "Failed to load sample: ",
          "sounds/laser_loop.wav"},
-        {{"fonts/PressStart2P-Regular.ttf", "sounds/music.wav"}, "Failed to load music: ",
+        {{"fonts/PressStart2P-Regular.ttf", "sounds/music.wav"},
+         "Failed to load music: ",
          "sounds/music.wav"},
-        {{"fonts/PressStart2P-Regular.ttf"}, "Failed to load font: ",
+        {{"fonts/PressStart2P-Regular.ttf"},
+         "Failed to load font: ",
          "fonts/PressStart2P-Regular.ttf"},
     };
     int n = 0;

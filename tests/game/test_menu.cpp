@@ -38,9 +38,11 @@ struct Frame {
         frame.w = surface->w;
         frame.h = surface->h;
         for (int y = 0; y < surface->h; ++y) {
-            const auto* row = static_cast<const std::uint8_t*>(surface->pixels) + y * surface->pitch;
+            const auto* row =
+                static_cast<const std::uint8_t*>(surface->pixels) + y * surface->pitch;
             for (int x = 0; x < surface->w; ++x)
-                frame.pixels.push_back({row[4 * x], row[4 * x + 1], row[4 * x + 2], row[4 * x + 3]});
+                frame.pixels.push_back(
+                    {row[4 * x], row[4 * x + 1], row[4 * x + 2], row[4 * x + 3]});
         }
         SDL_DestroySurface(surface);
         return frame;
@@ -121,7 +123,8 @@ TEST_F(TitleScene, EntryReadsTheBestAndTheFirstStepAddsASecondHelicopter) {
 TEST_F(TitleScene, NewHelicoptersComeInFromEitherSideWithinTheirRanges) {
     bool seen_left = false, seen_right = false;
     std::vector<yox::Color> tints_seen;
-    const std::vector<yox::Color> tints = {{255, 255, 255, 255}, {255, 225, 150, 255}, {170, 175, 215, 255}};
+    const std::vector<yox::Color> tints = {
+        {255, 255, 255, 255}, {255, 225, 150, 255}, {170, 175, 215, 255}};
     for (int i = 0; i < 400; ++i) menu.add_flyby();
     ASSERT_EQ(menu.flybys.size(), 400u);
     for (const Flyby& f : menu.flybys) {
@@ -195,11 +198,12 @@ TEST_F(TitleScene, HelicoptersLeaveOnlyPastTheFarEdgeAndTheRestKeepTheirOrder) {
 TEST_F(TitleScene, ConfirmAsksForThePlaySceneAndEscapeEndsTheProgram) {
     menu.init();
     std::vector<std::string> sounds;
-    audio::testing::set_backend({[&](const std::string& key, float x, const yox::sound::PlayOptions&) {
-                                     sounds.push_back(key + "@" + std::to_string(static_cast<int>(x)));
-                                     return yox::sound::SoundHandle{};
-                                 },
-                                 [](yox::sound::Bus, float, float, float) {}});
+    audio::testing::set_backend(
+        {[&](const std::string& key, float x, const yox::sound::PlayOptions&) {
+             sounds.push_back(key + "@" + std::to_string(static_cast<int>(x)));
+             return yox::sound::SoundHandle{};
+         },
+         [](yox::sound::Bus, float, float, float) {}});
     yox::input::simulate_key_down(Key::RETURN);
     pump();
     menu.update(0.008f);
@@ -267,8 +271,9 @@ TEST_F(TitleScene, PromptBlinksAndTheScreenFollowsTheLastDevice) {
 
 TEST_F(TitleScene, TheBestScoreShowsInPlainDigits) {
     std::vector<std::string> texts;
-    gfx::testing::set_text_sink([&](const std::string&, const std::string& text, const yox::Vec2<float>&,
-                                    yox::Color, yox::TextJustify, float) { texts.push_back(text); });
+    gfx::testing::set_text_sink([&](const std::string&, const std::string& text,
+                                    const yox::Vec2<float>&, yox::Color, yox::TextJustify,
+                                    float) { texts.push_back(text); });
     write_best_score("1234567");
     menu.init();
     menu.draw();
@@ -284,7 +289,8 @@ TEST_F(TitleScene, TitleFrameShowsItsParts) {
     yox::input::simulate_mouse_move({900.0f, 600.0f});
     pump();
     const Frame bare = draw(0.25f);
-    menu.flybys = {{300.0f, 100.0f, 150.0f, 1.0f, WHITE}, {750.0f, 280.0f, -200.0f, 0.8f, {255, 225, 150, 255}}};
+    menu.flybys = {{300.0f, 100.0f, 150.0f, 1.0f, WHITE},
+                   {750.0f, 280.0f, -200.0f, 0.8f, {255, 225, 150, 255}}};
     const Frame frame = draw(0.25f);
     const fs::path shots = program_dir() / "screenshots";
     fs::create_directories(shots);
