@@ -4,7 +4,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 namespace yox {
@@ -17,7 +16,8 @@ struct Color {
     std::uint8_t a = 255;
 
     // "#rrggbb" or "#rrggbbaa", either case; any other text gives opaque black.
-    static constexpr Color from_hex(const std::string& text);
+    // A string view, so that the named colours are built at compile time with any compiler.
+    static constexpr Color from_hex(std::string_view text);
 
     friend constexpr bool operator==(const Color&, const Color&) = default;
 };
@@ -35,7 +35,7 @@ constexpr int hex_digit_value(char c) {
 
 }  // namespace detail
 
-constexpr Color Color::from_hex(const std::string& text) {
+constexpr Color Color::from_hex(std::string_view text) {
     constexpr Color black{0, 0, 0, 255};
     if (text.empty() || text[0] != '#' || (text.size() != 7 && text.size() != 9)) return black;
     for (std::size_t i = 1; i < text.size(); ++i) {

@@ -372,7 +372,13 @@ void rect(const Quad<float>& quad, Color color, float thickness) {
                                 {r.x, r.y + r.h - k, r.w, k},
                                 {r.x, r.y + k, k, r.h - 2.0f * k},
                                 {r.x + r.w - k, r.y + k, k, r.h - 2.0f * k}};
-    SDL_RenderFillRects(renderer, bands, 4);
+    // Empty bands stay out of the call: a software renderer fills an empty rectangle as
+    // one pixel, which would blend that row twice.
+    SDL_FRect kept[4];
+    int count = 0;
+    for (const SDL_FRect& band : bands)
+        if (band.w > 0.0f && band.h > 0.0f) kept[count++] = band;
+    SDL_RenderFillRects(renderer, kept, count);
 }
 
 void rect_fill(const Quad<float>& quad, Color color) {

@@ -1,6 +1,8 @@
 #include "engine/assets.h"
 #include "engine/core.h"
 #include "engine/display.h"
+#include "engine/draw.h"
+#include "engine/util.h"
 
 #include <gtest/gtest.h>
 
@@ -64,6 +66,7 @@ struct Registries : ::testing::Test {
         setenv("YOX_CONFIG", "", 1);
         yox::core::init(1024, 768, 1);
     }
+    static void TearDownTestSuite() { yox::core::shutdown(); }
 };
 
 TEST_F(Registries, AKeyedLoadOfAKnownKeyOpensNothing) {
@@ -89,6 +92,43 @@ TEST_F(Registries, UnloadDropsOnlyTheRegistrysReference) {
     EXPECT_GT(TTF_GetFontHeight(font.get()), 0);
 }
 
+TEST_F(Registries, UnloadingAnyFontEmptiesTheTextCaches) {
+    auto font = load_font(font_path, 8.0f);
+    yox::draw::text(font, "HELLO", {0, 0}, {255, 255, 255, 255});
+    yox::util::get_text_size(font, "HELLO");
+    ASSERT_EQ(yox::draw::detail::text_cache_size(), 1u);
+    ASSERT_EQ(font.use_count(), 3);
+    unload_font("never-registered");
+    EXPECT_EQ(yox::draw::detail::text_cache_size(), 0u);
+    EXPECT_EQ(font.use_count(), 1);  // neither cache holds it any more
+}
+
+TEST_F(Registries, GeneratedTexturesAreBlendedAndFilteredByKind) {
+    struct Case {
+        const char* name;
+        std::shared_ptr<SDL_Texture> texture;
+        SDL_ScaleMode scale;
+    };
+    const Case cases[] = {
+        {"target", create_texture(16, 8), SDL_SCALEMODE_NEAREST},
+        {"gradient", create_radial_gradient(8, {}, {}, yox::Falloff::SMOOTHSTEP),
+         SDL_SCALEMODE_LINEAR},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SDL_ScaleMode scale{};
+        SDL_BlendMode blend{};
+        ASSERT_TRUE(SDL_GetTextureScaleMode(c.texture.get(), &scale));
+        ASSERT_TRUE(SDL_GetTextureBlendMode(c.texture.get(), &blend));
+        EXPECT_EQ(scale, c.scale);
+        EXPECT_EQ(blend, SDL_BLENDMODE_BLEND);
+    }
+    float w = 0, h = 0;
+    ASSERT_TRUE(SDL_GetTextureSize(cases[0].texture.get(), &w, &h));
+    EXPECT_EQ(w, 16.0f);
+    EXPECT_EQ(h, 8.0f);
+}
+
 TEST_F(Registries, UnknownKeysAndMissingFilesAreFatalWithTheirMessage) {
     EXPECT_EXIT(get_texture("nope"), ::testing::ExitedWithCode(255), "Texture not found: nope");
     EXPECT_EXIT(get_font(""), ::testing::ExitedWithCode(255), "Font not found: ");
@@ -98,6 +138,10 @@ TEST_F(Registries, UnknownKeysAndMissingFilesAreFatalWithTheirMessage) {
                 "Failed to load texture: .*assets/images/none.png");
     EXPECT_EXIT(load_sample("assets/sounds/none.wav"), ::testing::ExitedWithCode(255),
                 "Failed to load sample: .*assets/sounds/none.wav");
+    EXPECT_EXIT(load_music("assets/music/none.ogg", "tune"), ::testing::ExitedWithCode(255),
+                "Failed to load music: .*assets/music/none.ogg");
+    EXPECT_EXIT(load_font("assets/fonts/none.ttf", 12.0f, "body"), ::testing::ExitedWithCode(255),
+                "Failed to load font: .*assets/fonts/none.ttf");
     EXPECT_EXIT(create_texture(0, 10), ::testing::ExitedWithCode(255), "Failed to create texture: ");
     EXPECT_EXIT(create_radial_gradient(0, {}, {}, yox::Falloff::LINEAR),
                 ::testing::ExitedWithCode(255), "Failed to create gradient surface");

@@ -2,11 +2,16 @@
 #include "engine/core.h"
 #include "engine/display.h"
 #include "engine/input.h"
+#include "engine/log.h"
 #include "platform/testing.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -131,6 +136,78 @@ TEST_F(Engine, ResizingSnapsTheWindowToTheLogicalAspect) {
     const Vec2<int> size = yox::display::get_size();
     EXPECT_EQ(size.x, 1200);
     EXPECT_EQ(size.y, 900);
+}
+
+TEST_F(Engine, PrintInfoLogsFourLinesInOrder) {
+    std::ostringstream log;
+    yox::log::set_output(log);
+    yox::core::print_info();
+    const char* name = SDL_GetRendererName(yox::display::get_renderer());
+    ASSERT_NE(name, nullptr);
+    const std::string expected[] = {
+        "YOX Info", "========",
+        "SDL Version: " + std::to_string(SDL_MAJOR_VERSION) + "." +
+            std::to_string(SDL_MINOR_VERSION) + "." + std::to_string(SDL_MICRO_VERSION),
+        std::string("Renderer: ") + name};
+    // The message of each line, without its time stamp, level and colour codes.
+    std::vector<std::string> messages;
+    std::istringstream lines(log.str());
+    for (std::string line; std::getline(lines, line);) {
+        std::string plain;
+        for (std::size_t i = 0; i < line.size(); ++i) {
+            if (line[i] == '\x1b') {
+                i = line.find('m', i);
+                if (i == std::string::npos) break;
+            } else {
+                plain += line[i];
+            }
+        }
+        messages.push_back(plain.substr(plain.find("] ", plain.find("] ") + 2) + 2));
+    }
+    ASSERT_EQ(messages.size(), 4u) << log.str();
+    for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(messages[i], expected[i]);
+}
+
+TEST_F(Engine, AFittingWindowKeepsItsSizeAndButtonsAndWheelLeaveThePosition) {
+    yox::input::simulate_mouse_move({100.0f, 50.0f});
+    yox::core::update();
+    SDL_SetWindowSize(yox::display::get_window(), 2048, 1536);
+    SDL_Event resized{};
+    resized.window.type = SDL_EVENT_WINDOW_RESIZED;
+    SDL_PushEvent(&resized);
+    SDL_Event button{};
+    button.button.type = SDL_EVENT_MOUSE_BUTTON_DOWN;
+    button.button.button = 1;
+    button.button.down = true;
+    button.button.x = 900.0f;
+    button.button.y = 900.0f;
+    SDL_PushEvent(&button);
+    SDL_Event wheel{};
+    wheel.wheel.type = SDL_EVENT_MOUSE_WHEEL;
+    wheel.wheel.x = 3.0f;
+    wheel.wheel.y = -2.0f;
+    wheel.wheel.mouse_x = 700.0f;
+    SDL_PushEvent(&wheel);
+    yox::core::update();
+    EXPECT_EQ(yox::display::get_size().x, 2048);
+    EXPECT_EQ(yox::display::get_size().y, 1536);
+    EXPECT_TRUE(yox::input::get_mouse_button_down(yox::input::MouseButton::LEFT));
+    EXPECT_FLOAT_EQ(yox::input::get_mouse().z, -2.0f);
+    EXPECT_FLOAT_EQ(yox::input::get_mouse().position.x, 100.0f);
+    EXPECT_FLOAT_EQ(yox::input::get_mouse().position.y, 50.0f);
+}
+
+TEST_F(Engine, SimulatedButtonsArriveAtTheNextPumpOnly) {
+    using yox::input::MouseButton;
+    yox::input::simulate_mouse_button_down(MouseButton::X2);
+    EXPECT_FALSE(yox::input::get_mouse_button(MouseButton::X2));
+    yox::core::update();
+    EXPECT_TRUE(yox::input::get_mouse_button_down(MouseButton::X2));
+    EXPECT_EQ(yox::input::get_mouse().last_pressed, 5);
+    yox::input::simulate_mouse_button_up(MouseButton::X2);
+    yox::core::update();
+    EXPECT_TRUE(yox::input::get_mouse_button_up(MouseButton::X2));
+    EXPECT_FALSE(yox::input::get_mouse_button(MouseButton::X2));
 }
 
 }  // namespace

@@ -53,12 +53,38 @@ TEST(Display, ConfiguredScaleSizesTheWindowAndKeepsTheLogicalSpace) {
     SDL_DestroyTexture(target);
 }
 
-TEST(Display, AScaleOutOfRangeIsWarnedAboutAndIgnored) {
+struct BadScale : ::testing::TestWithParam<int> {};
+
+TEST_P(BadScale, IsWarnedAboutOnceAndIgnored) {
     std::ostringstream log;
-    start_with_config("display.scale = 17\n", log);
-    EXPECT_NE(log.str().find("Ignoring config display.scale = 17, use 1 to 16"), std::string::npos)
-        << log.str();
+    start_with_config("display.scale = " + std::to_string(GetParam()) + "\n", log);
+    const std::string warning =
+        "Ignoring config display.scale = " + std::to_string(GetParam()) + ", use 1 to 16";
+    const std::size_t at = log.str().find(warning);
+    ASSERT_NE(at, std::string::npos) << log.str();
+    EXPECT_EQ(log.str().find(warning, at + 1), std::string::npos) << log.str();
     EXPECT_EQ(yox::display::get_size().x, 1024);
+    EXPECT_EQ(yox::display::get_size().y, 768);
+}
+
+INSTANTIATE_TEST_SUITE_P(Display, BadScale, ::testing::Values(0, 17, -2));
+
+TEST(Display, ConfiguredFullscreenOverridesEveryLaterRequest) {
+    std::ostringstream log;
+    start_with_config("display.fullscreen = true\n", log);
+    EXPECT_TRUE(yox::display::is_fullscreen());
+    yox::display::set_fullscreen(false);
+    EXPECT_TRUE(yox::display::is_fullscreen());
+}
+
+TEST(Display, WithoutAFullscreenKeyRequestsAreFollowed) {
+    std::ostringstream log;
+    start_with_config("", log);
+    EXPECT_FALSE(yox::display::is_fullscreen());
+    yox::display::set_fullscreen(true);
+    EXPECT_TRUE(yox::display::is_fullscreen());
+    yox::display::set_fullscreen(false);
+    EXPECT_FALSE(yox::display::is_fullscreen());
 }
 
 TEST(Display, VsyncOffSetsTheHintToZero) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -184,6 +185,99 @@ TEST_F(Pads, DeadZonesAreClampedAndNotANumberCountsAsNone) {
     set_controller_dead_zone(ANY_CONTROLLER, 0.25f);
     unplug(id);
     unplug(later);
+}
+
+TEST_F(Pads, SticksAreDeadZonedRadiallyWithTheirPartnerAxis) {
+    const SDL_JoystickID id = plug(1);
+    struct Case {
+        float x, y, read_x, read_y, length;
+    };
+    const Case cases[] = {
+        {0.2f, 0.0f, 0.0f, 0.0f, 0.0f},
+        {1.0f, 0.0f, 1.0f, 0.0f, 1.0f},
+        {0.8f, 0.8f, 0.7071f, 0.7071f, 1.0f},  // the diagonal is capped at length 1
+        // x alone is inside the dead zone, but the stick as a whole is not.
+        {0.1f, 0.6f, 0.0785f, 0.4712f, 0.4777f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.x << ", " << c.y);
+        seam::set_virtual_gamepad_axis(id, SDL_GAMEPAD_AXIS_LEFTX, raw(c.x));
+        seam::set_virtual_gamepad_axis(id, SDL_GAMEPAD_AXIS_LEFTY, raw(c.y));
+        yox::core::update();
+        EXPECT_NEAR(get_controller_axis(0, ControllerAxis::LEFTX), c.read_x, 2e-4f);
+        EXPECT_NEAR(get_controller_axis(0, ControllerAxis::LEFTY), c.read_y, 2e-4f);
+        const yox::Vec2<float> stick = get_controller_stick(0, ControllerStick::LEFT);
+        EXPECT_NEAR(std::hypot(stick.x, stick.y), c.length, 2e-4f);
+        EXPECT_NEAR(stick.x, c.read_x, 2e-4f);
+    }
+    // The right stick is untouched by all of this.
+    EXPECT_FLOAT_EQ(get_controller_stick(0, ControllerStick::RIGHT).x, 0.0f);
+    unplug(id);
+}
+
+TEST_F(Pads, TheLastDeviceFollowsOnlyTheEventsThatCount) {
+    const SDL_JoystickID id = plug(1);
+    struct Case {
+        const char* what;
+        std::function<void()> event;
+        InputDevice expected;
+    };
+    const Case cases[] = {
+        {"pad button", [&] { seam::set_virtual_gamepad_button(id, SDL_GAMEPAD_BUTTON_SOUTH, true); },
+         InputDevice::CONTROLLER},
+        {"wheel", [] { _mouse_wheel(1.0f); }, InputDevice::CONTROLLER},
+        {"key repeat", [] { _key_down(SDL_SCANCODE_A, true); }, InputDevice::CONTROLLER},
+        {"key release", [] { _key_up(SDL_SCANCODE_A); }, InputDevice::CONTROLLER},
+        {"mouse release", [] { _mouse_button_up(1); }, InputDevice::CONTROLLER},
+        {"text", [] { _append_text("x"); }, InputDevice::CONTROLLER},
+        {"motion without distance", [] { _mouse_motion(5, 5, 0, 0); },
+         InputDevice::KEYBOARD_MOUSE},
+        {"pad release", [&] { seam::set_virtual_gamepad_button(id, SDL_GAMEPAD_BUTTON_SOUTH, false); },
+         InputDevice::KEYBOARD_MOUSE},
+        {"x inside the dead zone, stick outside",
+         [&] {
+             seam::set_virtual_gamepad_axis(id, SDL_GAMEPAD_AXIS_LEFTY, raw(0.6f));
+             seam::set_virtual_gamepad_axis(id, SDL_GAMEPAD_AXIS_LEFTX, raw(0.1f));
+         },
+         InputDevice::CONTROLLER},
+        {"mouse press", [] { _mouse_button_down(1); }, InputDevice::KEYBOARD_MOUSE},
+        {"trigger inside the dead zone",
+         [&] { seam::set_virtual_gamepad_axis(id, SDL_GAMEPAD_AXIS_LEFT_TRIGGER, raw(0.1f)); },
+         InputDevice::KEYBOARD_MOUSE},
+        {"first key press", [] { _key_down(static_cast<SDL_Scancode>(Key::B), false); }, InputDevice::KEYBOARD_MOUSE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.event();
+        yox::core::update();
+        EXPECT_EQ(get_last_device(), c.expected);
+    }
+    _key_up(static_cast<SDL_Scancode>(Key::B));
+    unplug(id);
+}
+
+TEST_F(Pads, AnyPadQueriesPreferTheLowerSlotOnATieAndASlotForgetsItsDeadZone) {
+    const SDL_JoystickID one = plug(1);
+    const SDL_JoystickID two = plug(2);
+    seam::set_virtual_gamepad_axis(one, SDL_GAMEPAD_AXIS_RIGHTX, raw(1.0f));
+    seam::set_virtual_gamepad_axis(two, SDL_GAMEPAD_AXIS_RIGHTY, raw(1.0f));
+    yox::core::update();
+    const yox::Vec2<float> stick = get_controller_stick(ANY_CONTROLLER, ControllerStick::RIGHT);
+    EXPECT_NEAR(stick.x, 1.0f, 1e-4f);
+    EXPECT_FLOAT_EQ(stick.y, 0.0f);
+
+    set_controller_dead_zone(1, 0.9f);
+    EXPECT_NEAR(get_controller_axis(1, ControllerAxis::RIGHTY), 1.0f, 1e-3f);
+    seam::set_virtual_gamepad_axis(two, SDL_GAMEPAD_AXIS_RIGHTY, raw(0.625f));
+    yox::core::update();
+    EXPECT_FLOAT_EQ(get_controller_axis(1, ControllerAxis::RIGHTY), 0.0f);
+    unplug(two);
+    const SDL_JoystickID three = plug(3);
+    seam::set_virtual_gamepad_axis(three, SDL_GAMEPAD_AXIS_RIGHTY, raw(0.625f));
+    yox::core::update();
+    EXPECT_NEAR(get_controller_axis(1, ControllerAxis::RIGHTY), 0.5f, 1e-4f);
+    unplug(one);
+    unplug(three);
 }
 
 }  // namespace

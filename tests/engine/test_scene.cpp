@@ -133,6 +133,17 @@ TEST_F(SceneLoop, AnUnregisteredSceneIsReportedOnceAndTheCurrentSceneStays) {
     EXPECT_EQ(count(log, "a.init"), 1);
 }
 
+TEST_F(SceneLoop, AFirstRequestForAnUnregisteredSceneLeavesTheLoopRunningWithoutAScene) {
+    manager.set_next_scene(99);  // replaces the fixture's request
+    ::testing::internal::CaptureStderr();
+    script({24 * ms, 48 * ms});
+    manager.start();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "yox: set_next_scene() with an unregistered scene id\n");
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(manager.active_scene, nullptr);
+}
+
 TEST_F(SceneLoop, ExitDuringAStepFinishesThatUpdateDrawsNothingAndCleansUp) {
     a->on_update = [](RecordingScene&) { yox::core::exit(); };
     script({40 * ms});

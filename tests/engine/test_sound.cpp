@@ -1,14 +1,23 @@
 #include "engine/core.h"
+#include "engine/log.h"
 #include "engine/sound.h"
 #include "platform/testing.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <unistd.h>  // getpid
 #include <vector>
 
@@ -176,6 +185,71 @@ TEST_F(Sound, BusVolumesReachMusicOnlyAtTheNextUpdateUnlessSetDirectly) {
     stop_music();
 }
 
+TEST_F(Sound, SetPanAndSetPositionSwitchAVoiceBetweenStereoAndPlacement) {
+    set_listener({0.0f, 0.0f}, {0.0f, 0.0f});
+    PlayOptions options = looping(1.0f, 0);
+    const SoundHandle h = play_positional(tone, {2000.0f, 0.0f}, options);
+    ASSERT_GE(h.index, 0);
+    EXPECT_FLOAT_EQ(detail::voice_gain(h.index), 0.0f);  // beyond the maximum distance
+    h.set_pan(0.0f);
+    EXPECT_FLOAT_EQ(detail::voice_gain(h.index), 1.0f);  // no distance for a panned voice
+    h.set_position({2000.0f, 0.0f});
+    EXPECT_FLOAT_EQ(detail::voice_gain(h.index), 0.0f);
+    h.stop();
+}
+
+struct DuckStep {
+    bool duck = false;  // a duck(MUSIC, level, hold, ramp) call before this step's update
+    float level = 0.0f, hold = 0.0f, ramp = 0.0f;
+    float gain = 1.0f;  // the music gain after the update
+};
+
+TEST_F(Sound, DucksClampTheirLevelAndTheDeepestLongestDuckWins) {
+    struct Case {
+        const char* what;
+        std::vector<DuckStep> steps;
+    };
+    // Steps of 1/16 s.
+    const Case cases[] = {
+        {"no hold: the target returns before the level moves",
+         {{true, 0.5f, 0.0f, 0.25f, 1.0f}, {false, 0, 0, 0, 1.0f}}},
+        {"above 1 is no boost", {{true, 1.5f, 0.125f, 0.25f, 1.0f}, {false, 0, 0, 0, 1.0f}}},
+        {"below 0 is silence, a ramp of 0 is immediate",
+         {{true, -0.2f, 0.125f, 0.0f, 0.0f},
+          {false, 0, 0, 0, 0.0f},
+          {false, 0, 0, 0, 1.0f}}},
+        {"a shallower, shorter duck while one runs keeps its level and hold, not its ramp",
+         {{true, 0.5f, 0.25f, 0.25f, 0.75f},
+          {true, 0.8f, 0.0625f, 0.125f, 0.5f},
+          {false, 0, 0, 0, 0.5f},
+          {false, 0, 0, 0, 0.5f},
+          {false, 0, 0, 0, 1.0f}}},
+    };
+    play_music(tone, 1.0f, 0.0f);
+    std::uint64_t now = 20'000'000'000ull;
+    sdl3::seam::freeze_ticks_ns(now);
+    _update();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FLOAT_EQ(detail::sent_music_gain(), 1.0f);
+        for (std::size_t i = 0; i < c.steps.size(); ++i) {
+            const DuckStep& step = c.steps[i];
+            if (step.duck) duck(Bus::MUSIC, step.level, step.hold, step.ramp);
+            now += 62'500'000ull;
+            sdl3::seam::freeze_ticks_ns(now);
+            _update();
+            EXPECT_NEAR(detail::sent_music_gain(), step.gain, 1e-5f) << "step " << i;
+        }
+    }
+    duck(Bus::COUNT, 0.0f, 10.0f, 0.0f);  // not a bus: nothing happens anywhere
+    now += 62'500'000ull;
+    sdl3::seam::freeze_ticks_ns(now);
+    _update();
+    EXPECT_FLOAT_EQ(detail::sent_music_gain(), 1.0f);
+    stop_music();
+    sdl3::seam::unfreeze_ticks();
+}
+
 TEST(LowPass, PassesThroughWhenOffAndFiltersOnePolePerChannel) {
     detail::FilterState& filter = detail::voice_filter(31);
     const SDL_AudioSpec stereo{SDL_AUDIO_F32, 2, 44100};
@@ -210,6 +284,161 @@ TEST(LowPass, PassesThroughWhenOffAndFiltersOnePolePerChannel) {
     EXPECT_FLOAT_EQ(many[0], 1.0f);
     EXPECT_TRUE(filter.reset.load());
     filter.cutoff.store(20000.0f);
+}
+
+TEST(LowPass, FiltersOneToEightChannelsEachOnItsOwnAndRefusesOtherBlocks) {
+    struct Case {
+        int channels, samples;
+        bool filtered;
+    };
+    const Case cases[] = {{1, 4, true},  {6, 12, true},  {8, 16, true}, {9, 18, false},
+                          {0, 4, false}, {6, 5, false}, {6, 13, true}};
+    const float a = 1.0f - std::exp(-6.2831855f * 500.0f / 48000.0f);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.channels << " channels, " << c.samples);
+        detail::FilterState filter;
+        filter.cutoff.store(500.0f);
+        const SDL_AudioSpec spec{SDL_AUDIO_F32, c.channels, 48000};
+        // Channel k holds the constant k + 1, so a mix-up of channels shows.
+        std::vector<float> pcm(static_cast<std::size_t>(c.samples));
+        for (int i = 0; i < c.samples; ++i)
+            pcm[static_cast<std::size_t>(i)] =
+                c.channels > 0 ? static_cast<float>(i % c.channels + 1) : 1.0f;
+        const std::vector<float> before = pcm;
+        detail::low_pass(filter, spec, pcm.data(), c.samples);
+        if (!c.filtered) {
+            EXPECT_EQ(pcm, before);
+            EXPECT_TRUE(filter.reset.load());
+            continue;
+        }
+        const int frames = c.samples / c.channels;
+        for (int ch = 0; ch < c.channels; ++ch) {
+            const float x = static_cast<float>(ch + 1);
+            float y = 0.0f;
+            for (int f = 0; f < frames; ++f) {
+                y += (x - y) * a;
+                EXPECT_NEAR(pcm[static_cast<std::size_t>(f * c.channels + ch)], y, 1e-6f);
+            }
+        }
+        // Samples past the last whole frame are not touched.
+        for (int i = frames * c.channels; i < c.samples; ++i)
+            EXPECT_EQ(pcm[static_cast<std::size_t>(i)], before[static_cast<std::size_t>(i)]);
+    }
+}
+
+TEST(MixerLifecycle, ASecondStartWarnsAndAShutDownStalesHandlesAndRaisesTheSession) {
+    std::ostringstream log;
+    yox::log::set_output(log);
+    ASSERT_TRUE(_init());
+    MIX_Mixer* const first = get_mixer();
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(_init());
+    EXPECT_EQ(get_mixer(), first);
+    EXPECT_NE(log.str().find("Mixer already initialized"), std::string::npos) << log.str();
+
+    std::shared_ptr<MIX_Audio> tone(
+        MIX_LoadAudio(get_mixer(), write_tone("life_tone.wav").c_str(), true), MIX_DestroyAudio);
+    ASSERT_NE(tone, nullptr);
+    const SoundHandle before = play(tone, 1.0f, 0.0f, true);
+    ASSERT_TRUE(before.is_playing());
+    const int session = _get_session();
+    tone.reset();  // the track keeps its own reference
+    _shutdown();
+    EXPECT_EQ(_get_session(), session + 1);
+    EXPECT_EQ(get_mixer(), nullptr);
+    EXPECT_FALSE(before.is_playing());
+    before.stop();  // does nothing, and does not crash
+    // Without a mixer nothing is played; the audio pointer is never looked at.
+    int stand_in = 0;
+    const std::shared_ptr<MIX_Audio> unused(reinterpret_cast<MIX_Audio*>(&stand_in),
+                                            [](MIX_Audio*) {});
+    const SoundHandle none = play(unused, 1.0f, 0.0f, false);
+    EXPECT_EQ(none.index, -1);
+    EXPECT_EQ(none.generation, 0u);
+    EXPECT_EQ(play_at(unused, 512.0f, 1.0f).index, -1);
+    EXPECT_EQ(play_positional(unused, {0.0f, 0.0f}, PlayOptions{}).index, -1);
+    _shutdown();
+    EXPECT_EQ(_get_session(), session + 2);  // raised with or without a mixer
+
+    // A new start gives the voices new tracks; old handles stay stale.
+    ASSERT_TRUE(_init());
+    EXPECT_EQ(_get_session(), session + 2);
+    tone = std::shared_ptr<MIX_Audio>(
+        MIX_LoadAudio(get_mixer(), write_tone("life_tone.wav").c_str(), true), MIX_DestroyAudio);
+    const SoundHandle after = play(tone, 1.0f, 0.0f, true);
+    ASSERT_EQ(after.index, before.index);
+    EXPECT_NE(after.generation, before.generation);
+    EXPECT_TRUE(after.is_playing());
+    EXPECT_FALSE(before.is_playing());
+    after.stop();
+    tone.reset();
+    _shutdown();
+}
+
+// The whole device path: SDL's disk driver records what the mixer delivers, as raw
+// interleaved 16-bit stereo, paced in real time.
+TEST(DiskOutput, AHardLeftToneReachesTheLeftChannelOnlyAndStopsCleanly) {
+    if (get_mixer()) _shutdown();  // a mixer from another test in this process
+    const std::string path =
+        ::testing::TempDir() + std::to_string(::getpid()) + "_disk_audio.raw";
+    std::remove(path.c_str());
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
+    ASSERT_TRUE(_init());
+    std::shared_ptr<MIX_Audio> tone(
+        MIX_LoadAudio(get_mixer(), write_tone("disk_tone.wav").c_str(), true), MIX_DestroyAudio);
+    ASSERT_NE(tone, nullptr);
+
+    // Waits, pumping the sound module, until the file has grown by the given frames.
+    auto wait_for_frames = [&](std::uintmax_t frames) {
+        std::error_code error;
+        const std::uintmax_t start = std::filesystem::file_size(path, error);
+        for (int i = 0; i < 500; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            _update();
+            if (std::filesystem::file_size(path, error) >= start + frames * 4) return true;
+        }
+        return false;
+    };
+
+    const SoundHandle h = play(tone, 1.0f, -1.0f, true);
+    ASSERT_GE(h.index, 0);
+    ASSERT_TRUE(wait_for_frames(44100 / 4));
+    h.stop();
+    ASSERT_TRUE(wait_for_frames(44100 / 8));
+    tone.reset();
+    _shutdown();  // closes the device and the file
+
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)),
+                                  std::istreambuf_iterator<char>());
+    ASSERT_EQ(bytes.size() % 4, 0u);
+    const std::size_t frames = bytes.size() / 4;
+    std::vector<std::int16_t> pcm(frames * 2);
+    std::memcpy(pcm.data(), bytes.data(), bytes.size());
+
+    int peak = 0;
+    std::size_t first = frames, last = 0, crossings = 0;
+    for (std::size_t f = 0; f < frames; ++f) {
+        const int left = pcm[2 * f], right = pcm[2 * f + 1];
+        ASSERT_EQ(right, 0) << "frame " << f;
+        if (left != 0) {
+            first = std::min(first, f);
+            last = f;
+        }
+        peak = std::max(peak, std::abs(left));
+        if (f > 0 && (pcm[2 * f - 2] < 0) != (left < 0)) ++crossings;
+    }
+    // At gain 1 the tone keeps its amplitude of 8000.
+    EXPECT_GE(peak, 7900);
+    EXPECT_LE(peak, 8001);
+    // It sounded for at least the quarter second waited for, then fell silent for good.
+    ASSERT_LT(first, last);
+    EXPECT_GE(last - first, 44100u / 4 - 2048);
+    EXPECT_GE(frames - 1 - last, 44100u / 8 - 2048);
+    // Its pitch is unchanged: sin(0.05 n) crosses zero twice per 40π samples.
+    const double expected = 2.0 * static_cast<double>(last - first) / (40.0 * M_PI);
+    EXPECT_NEAR(static_cast<double>(crossings), expected, 0.05 * expected);
 }
 
 }  // namespace

@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 namespace {
@@ -95,16 +98,82 @@ TEST_F(Text, JustificationMovesTheTextByItsWidth) {
     EXPECT_EQ(first_lit_column(pixel, "IIII", 100.5f, TextJustify::LEFT), left + 1);
 }
 
+// The brightest red value in rows [top, bottom) of what the drawing leaves on black.
+int brightest_in_rows(int top, int bottom, const std::function<void()>& draw) {
+    SDL_Renderer* renderer = display::get_renderer();
+    auto target = assets::create_texture(64, 48);
+    display::set_render_target(target);
+    draw::clear_color({0, 0, 0, 255});
+    draw();
+    SDL_Surface* shot = SDL_RenderReadPixels(renderer, nullptr);
+    display::reset_render_target();
+    int best = 0;
+    for (int row = top; row < bottom; ++row)
+        for (int col = 0; col < shot->w; ++col) {
+            const auto* p = static_cast<const std::uint8_t*>(shot->pixels) + row * shot->pitch + 4 * col;
+            best = std::max(best, static_cast<int>(p[0]));
+        }
+    SDL_DestroySurface(shot);
+    return best;
+}
+
+TEST_F(Text, TheShadowsAlphaIsScaledByTheTextsAndCutTowardZero) {
+    struct Case {
+        std::uint8_t alpha, shadow_alpha, expected;
+    };
+    // 200 × 130 / 255 = 101.96: cut to 101, not rounded to 102.
+    const Case cases[] = {{130, 200, 101}, {100, 200, 78}, {255, 200, 200}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.alpha));
+        const int shadow = brightest_in_rows(24, 48, [&] {
+            draw::text_shadow(pixel, "I", {10, 4}, {255, 255, 255, c.alpha},
+                              {255, 255, 255, c.shadow_alpha}, {0, 20});
+        });
+        const int direct = brightest_in_rows(24, 48, [&] {
+            draw::text(pixel, "I", {10, 24}, {255, 255, 255, c.expected});
+        });
+        const int one_more = brightest_in_rows(24, 48, [&] {
+            draw::text(pixel, "I", {10, 24}, {255, 255, 255, static_cast<std::uint8_t>(c.expected + 1)});
+        });
+        ASSERT_NE(direct, one_more);  // the read-back tells neighbouring alphas apart
+        EXPECT_EQ(shadow, direct);
+        // The text itself keeps its own colour.
+        EXPECT_EQ(brightest_in_rows(0, 24, [&] {
+                      draw::text_shadow(pixel, "I", {10, 4}, {255, 255, 255, c.alpha},
+                                        {255, 255, 255, c.shadow_alpha}, {0, 20});
+                  }),
+                  brightest_in_rows(0, 24, [&] {
+                      draw::text(pixel, "I", {10, 4}, {255, 255, 255, c.alpha});
+                  }));
+    }
+}
+
 TEST_F(Text, TextSizesAreMeasuredOncePerFontGeneration) {
     util::clear_text_size_cache();
     auto font = assets::load_font("assets/fonts/PressStart2P-Regular.ttf", 8.0f);
     EXPECT_EQ(util::get_text_size(font, "ABC").x, 24);
     EXPECT_EQ(util::get_text_size(font, "ABC").y, TTF_GetFontHeight(font.get()));
+    // Each cached measurement holds a share of its font: one entry for the repeated text.
+    EXPECT_EQ(font.use_count(), 2);
     TTF_SetFontSize(font.get(), 16.0f);
     EXPECT_EQ(util::get_text_size(font, "ABC").x, 48);
+    EXPECT_EQ(font.use_count(), 3);  // the entry of the old generation stays
+    // The empty text is measured and cached like any other.
+    util::get_text_size(font, "");
+    EXPECT_EQ(font.use_count(), 4);
     const long held = font.use_count();
     util::clear_text_size_cache();
     EXPECT_LT(font.use_count(), held);
+    EXPECT_EQ(font.use_count(), 1);
+}
+
+TEST_F(Text, MeasuringHelpersGiveZeroWithoutAHandle) {
+    EXPECT_EQ(util::get_text_size(nullptr, "ABC"), (Vec2<int>{0, 0}));
+    EXPECT_EQ(util::get_font_height(nullptr), 0);
+    EXPECT_EQ(util::get_font_height(pixel), TTF_GetFontHeight(pixel.get()));
+    EXPECT_GT(util::get_font_height(pixel), 0);
+    EXPECT_EQ(util::get_texture_size(nullptr), (Vec2<float>{0, 0}));
+    EXPECT_EQ(util::get_texture_size(assets::create_texture(30, 20)), (Vec2<float>{30, 20}));
 }
 
 }  // namespace

@@ -10,7 +10,6 @@ namespace {
 
 // One palette for every sprite: a near-black ink, neutral greys, olive, skin, steel and the
 // power colours the game uses for labels and glows.
-constexpr Rgba CLEAR{0, 0, 0, 0};
 constexpr Rgba INK{26, 22, 34, 255};
 constexpr Rgba WHITE{255, 255, 255, 255};
 constexpr Rgba GREY_HI{244, 246, 250, 255};
