@@ -1,5 +1,9 @@
 #include "game/helicopter.h"
 
+#include "engine/assets.h"
+#include "engine/core.h"
+#include "engine/display.h"
+#include "engine/draw.h"
 #include "engine/random_testing.h"
 #include "game/entities.h"
 #include "game/globals.h"
@@ -274,7 +278,8 @@ TEST_F(HelicopterTest, AnEmptyFanStillSoundsAndARingSurroundsTheCentre) {
 
 TEST_F(HelicopterTest, BossPhaseBoundaries) {
     struct Row {
-        float hp;  // of 100
+        float hp;
+        float max_hp;
         int fan;
         bool ring;
         bool spiral;
@@ -283,16 +288,20 @@ TEST_F(HelicopterTest, BossPhaseBoundaries) {
         float next_mine;
     };
     const Row rows[] = {
-        {67.0f, 3, false, false, 110.0f, 0.0f, 3.5f}, {66.0f, 3, false, false, 110.0f, 0.0f, 3.5f},
-        {65.0f, 5, true, false, 110.0f, 0.0f, 3.5f},  {33.0f, 5, true, false, 110.0f, 0.0f, 3.5f},
-        {32.0f, 5, true, true, 176.0f, 0.9f, 2.2f},
+        {67.0f, 100.0f, 3, false, false, 110.0f, 0.0f, 3.5f},
+        {66.0f, 100.0f, 3, false, false, 110.0f, 0.0f, 3.5f},
+        {65.0f, 100.0f, 5, true, false, 110.0f, 0.0f, 3.5f},
+        {33.0f, 100.0f, 5, true, false, 110.0f, 0.0f, 3.5f},
+        // In float 429 < 0.33 * 1300, yet 429 / 1300 is not below 0.33: speed and phase must agree.
+        {429.0f, 1300.0f, 5, true, false, 110.0f, 0.0f, 3.5f},
+        {32.0f, 100.0f, 5, true, true, 176.0f, 0.9f, 2.2f},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.hp);
         world.bullets.clear();
         world.mines.clear();
         Helicopter boss = hovering(HeliType::BOSS, 5, {512.0f, 170.0f});
-        boss.max_hp = 100.0f;
+        boss.max_hp = row.max_hp;
         boss.hp = row.hp;
         boss.pause_timer = 0.0f;
         boss.dir = 1.0f;
@@ -423,6 +432,30 @@ TEST_F(HelicopterTest, AHelicopterTurnsAtTheMarginAndHovers) {
     EXPECT_EQ(gunship.pos.x, x);
 }
 
+TEST_F(HelicopterTest, NewAltitudesAreDrawnPerKindAndApproachedSlowly) {
+    struct Row {
+        HeliType type;
+        float low, high;
+    };
+    for (const Row row : {Row{HeliType::SCOUT, 70.0f, 400.0f}, Row{HeliType::GUNSHIP, 70.0f, 320.0f},
+                          Row{HeliType::BOMBER, 70.0f, 320.0f}, Row{HeliType::BOSS, 120.0f, 260.0f}}) {
+        SCOPED_TRACE(static_cast<int>(row.type));
+        Helicopter heli = hovering(row.type, 1, {500.0f, 200.0f});
+        heli.retarget_timer = 0.001f;
+        heli.phase = 1.0f;
+        script.clear();
+        // The next retarget time, then the altitude at 90 % of the kind's range.
+        draws({0.2, 0.9});
+        heli.update(DT, world);
+        EXPECT_NEAR(heli.retarget_timer, 2.5f + 2.5f * 0.2f, 1e-5f);
+        const float target = row.low + (row.high - row.low) * 0.9f;
+        EXPECT_NEAR(heli.target_y, target, 1e-3f);
+        EXPECT_FLOAT_EQ(heli.cruise_y, 200.0f + 50.0f * DT);
+        EXPECT_FLOAT_EQ(heli.pos.y, heli.cruise_y + 8.0f * heli.scale * std::sin(2.2f * (1.0f + DT)));
+        EXPECT_EQ(heli.tilt, 0.0f) << "a hovering helicopter stays level";
+    }
+}
+
 TEST_F(HelicopterTest, AnOverdueBomberMineWaitsForThePlayerToComeWithinReach) {
     Helicopter bomber = hovering(HeliType::BOMBER, 1, {400.0f, 200.0f});
     bomber.mine_timer = 0.001f;
@@ -462,4 +495,65 @@ TEST_F(HelicopterTest, NoAttacksWhileThePlayerIsDeadAndNoUpdateForAWreck) {
     EXPECT_EQ(boss.fire_timer, 0.001f);
 }
 
+// Draws into an off-screen target on SDL's dummy driver and reads the pixels back.
+struct HelicopterDrawing : HelicopterTest {
+    std::shared_ptr<SDL_Texture> target;
+
+    static void SetUpTestSuite() {
+        yox::core::init(1024, 768, 1);
+        yox::assets::load_texture("assets/images/helicopter.png", "helicopter");
+        yox::assets::load_texture("assets/images/helicopter_hurt.png", "helicopter_hurt");
+    }
+    void SetUp() override {
+        HelicopterTest::SetUp();
+        target = yox::assets::create_texture(1024, 768);
+        yox::display::set_render_target(target);
+        yox::draw::clear_color({0, 0, 0, 255});
+    }
+    void TearDown() override {
+        yox::display::reset_render_target();
+        HelicopterTest::TearDown();
+    }
+
+    // Pixels of one row from x0 up to x1 that are the health bar's red.
+    static int red_pixels(int y, int x0, int x1) {
+        SDL_Renderer* renderer = yox::display::get_renderer();
+        const SDL_Rect row{x0, y, x1 - x0, 1};
+        SDL_Surface* surface = SDL_RenderReadPixels(renderer, &row);
+        if (!surface) return -1;
+        const SDL_PixelFormatDetails* f = SDL_GetPixelFormatDetails(surface->format);
+        int n = 0;
+        for (int x = 0; x < x1 - x0; ++x) {
+            const auto word = *reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(surface->pixels) + 4 * x);
+            const auto r = (word & f->Rmask) >> f->Rshift;
+            const auto g = (word & f->Gmask) >> f->Gshift;
+            n += r > 200 && g < 120;
+        }
+        SDL_DestroySurface(surface);
+        return n;
+    }
+};
+
+TEST_F(HelicopterDrawing, TheHealthBarShowsWhatIsLeftAndNeverGoesNegative) {
+    // A gunship at (500, 300): the bar is 100 wide at x 450, rows 259 to 263, above the body.
+    struct Row {
+        HeliType type;
+        float hp_share;
+        int red;
+    };
+    const Row rows[] = {
+        {HeliType::GUNSHIP, 0.25f, 25}, {HeliType::GUNSHIP, 0.0f, 0},  {HeliType::GUNSHIP, -0.5f, 0},
+        {HeliType::GUNSHIP, 1.0f, 0},   {HeliType::BOSS, 0.25f, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(::testing::Message() << static_cast<int>(row.type) << " at " << row.hp_share);
+        yox::draw::clear_color({0, 0, 0, 255});
+        Helicopter heli = hovering(row.type, 1, {500.0f, 300.0f});
+        heli.hp = row.hp_share * heli.max_hp;
+        heli.tilt = 0.0f;
+        heli.draw();
+        const float top = 300.0f - heli.get_size().y / 2.0f - 10.0f;
+        EXPECT_NEAR(red_pixels(static_cast<int>(top) + 2, 300, 700), row.red, 1);
+    }
+}
 }  // namespace

@@ -1,6 +1,7 @@
 #include "game/player.h"
 
 #include "engine/action.h"
+#include "engine/assets.h"
 #include "engine/core.h"
 #include "engine/input.h"
 #include "engine/random_testing.h"
@@ -363,16 +364,17 @@ TEST_F(PlayerTest, FireTableOverPowerCombinations) {
         std::vector<float> offsets;
         int bounces;
         float life;
+        float cooldown;
         int cooldown_steps;
         float volume;
     };
     const Row rows[] = {
-        {"plain", false, false, false, {0.0f}, 0, 1.5f, 22, 0.5f},
-        {"rapid", true, false, false, {0.0f}, 0, 1.5f, 9, 0.35f},
-        {"ricochet", false, true, false, {0.0f}, 3, 3.0f, 22, 0.5f},
-        {"spread", false, false, true, {-0.14f, 0.0f, 0.14f}, 0, 1.5f, 22, 0.5f},
-        {"spread and rapid", true, false, true, {-0.14f, 0.0f, 0.14f}, 0, 1.5f, 9, 0.35f},
-        {"all three", true, true, true, {-0.14f, 0.0f, 0.14f}, 3, 3.0f, 9, 0.35f},
+        {"plain", false, false, false, {0.0f}, 0, 1.5f, 0.17f, 22, 0.5f},
+        {"rapid", true, false, false, {0.0f}, 0, 1.5f, 0.065f, 9, 0.35f},
+        {"ricochet", false, true, false, {0.0f}, 3, 3.0f, 0.17f, 22, 0.5f},
+        {"spread", false, false, true, {-0.14f, 0.0f, 0.14f}, 0, 1.5f, 0.17f, 22, 0.5f},
+        {"spread and rapid", true, false, true, {-0.14f, 0.0f, 0.14f}, 0, 1.5f, 0.065f, 9, 0.35f},
+        {"all three", true, true, true, {-0.14f, 0.0f, 0.14f}, 3, 3.0f, 0.065f, 9, 0.35f},
     };
     const double jitter_draws[] = {0.0, 0.9, 0.25};
     for (const Row& row : rows) {
@@ -406,6 +408,7 @@ TEST_F(PlayerTest, FireTableOverPowerCombinations) {
             EXPECT_TRUE(b.from_player);
             EXPECT_TRUE(b.alive);
         }
+        EXPECT_EQ(player.fire_cooldown, row.cooldown);
         ASSERT_EQ(sounds_of("shoot"), 1);
         EXPECT_FLOAT_EQ(sounds.back().volume, row.volume);
         EXPECT_EQ(sounds.back().x, tip.x);
@@ -571,6 +574,51 @@ TEST_F(PlayerTest, PowersExtendAndHealthIsCapped) {
     player.hp = 99.0f;
     player.heal(5.0f);
     EXPECT_EQ(player.hp, 100.0f);
+}
+
+// The laser's wobble takes one random draw per drawn frame, and none while the player is hidden.
+struct PlayerDrawing : PlayerTest {
+    static void SetUpTestSuite() {
+        yox::core::init(1024, 768, 1);
+        for (const char* key : {"player", "player_hurt", "laserbeam"})
+            yox::assets::load_texture(std::string("assets/images/") + key + ".png", key);
+    }
+};
+
+TEST_F(PlayerDrawing, TheBeamBlinksWithTheBodyButNotWhileDashing) {
+    struct Row {
+        const char* name;
+        bool alive;
+        bool laser;
+        float invuln;
+        float dash_timer;
+        int draws;
+    };
+    const Row rows[] = {
+        {"beam", true, true, 0.0f, 0.0f, 1},
+        {"no beam", true, false, 0.0f, 0.0f, 0},
+        {"blink, hidden", true, true, 0.05f, 0.0f, 0},
+        {"blink, shown", true, true, 0.1f, 0.0f, 1},
+        {"dashing does not blink", true, true, 0.05f, 0.1f, 1},
+        {"dead", false, true, 0.0f, 0.0f, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        player.reset();
+        player.ghosts.push_back({{100.0f, 700.0f}, 0.2f, false});
+        player.alive = row.alive;
+        player.laser_on = row.laser;
+        player.invuln = row.invuln;
+        player.dash_timer = row.dash_timer;
+        int draws = 0;
+        yox::random::testing::set_source([&draws] {
+            ++draws;
+            return unit(0.5);
+        });
+        player.draw();
+        yox::random::testing::reset_source();
+        EXPECT_EQ(draws, row.draws);
+    }
 }
 
 // Real pads through SDL's virtual joysticks.
