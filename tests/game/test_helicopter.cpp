@@ -432,6 +432,30 @@ TEST_F(HelicopterTest, AHelicopterTurnsAtTheMarginAndHovers) {
     EXPECT_EQ(gunship.pos.x, x);
 }
 
+TEST_F(HelicopterTest, NewAltitudesAreDrawnPerKindAndApproachedSlowly) {
+    struct Row {
+        HeliType type;
+        float low, high;
+    };
+    for (const Row row : {Row{HeliType::SCOUT, 70.0f, 400.0f}, Row{HeliType::GUNSHIP, 70.0f, 320.0f},
+                          Row{HeliType::BOMBER, 70.0f, 320.0f}, Row{HeliType::BOSS, 120.0f, 260.0f}}) {
+        SCOPED_TRACE(static_cast<int>(row.type));
+        Helicopter heli = hovering(row.type, 1, {500.0f, 200.0f});
+        heli.retarget_timer = 0.001f;
+        heli.phase = 1.0f;
+        script.clear();
+        // The next retarget time, then the altitude at 90 % of the kind's range.
+        draws({0.2, 0.9});
+        heli.update(DT, world);
+        EXPECT_NEAR(heli.retarget_timer, 2.5f + 2.5f * 0.2f, 1e-5f);
+        const float target = row.low + (row.high - row.low) * 0.9f;
+        EXPECT_NEAR(heli.target_y, target, 1e-3f);
+        EXPECT_FLOAT_EQ(heli.cruise_y, 200.0f + 50.0f * DT);
+        EXPECT_FLOAT_EQ(heli.pos.y, heli.cruise_y + 8.0f * heli.scale * std::sin(2.2f * (1.0f + DT)));
+        EXPECT_EQ(heli.tilt, 0.0f) << "a hovering helicopter stays level";
+    }
+}
+
 TEST_F(HelicopterTest, AnOverdueBomberMineWaitsForThePlayerToComeWithinReach) {
     Helicopter bomber = hovering(HeliType::BOMBER, 1, {400.0f, 200.0f});
     bomber.mine_timer = 0.001f;
