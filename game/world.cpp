@@ -62,7 +62,7 @@ std::string with_commas(int value) {
     return out;
 }
 
-// combo / 3 style integer steps, capped at 8.
+// One step up every three kills, at most 8.
 int multiplier_for(int combo) { return combo <= 0 ? 1 : std::min((combo - 1) / 3 + 1, 8); }
 
 void draw_gauge(const yox::Quad<float>& track, yox::Color track_color, yox::Color fill_color,
@@ -301,7 +301,6 @@ void World::update_collisions() {
                 if (!circle_touches_rect(bullets[b].pos, bullets[b].radius, helicopters[h].get_hitbox())) {
                     continue;
                 }
-                // Copies: a kill may drop crates, but never grows the bullets.
                 const Bullet shot = bullets[b];
                 bullets[b].alive = false;
                 const float back = (shot.vel.x == 0.0f && shot.vel.y == 0.0f)

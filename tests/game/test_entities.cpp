@@ -1,11 +1,16 @@
 #include "game/entities.h"
 
 #include "game/world.h"
+#include "engine/assets.h"
+#include "engine/core.h"
+#include "engine/display.h"
+#include "engine/util.h"
 #include "../support/game_fakes.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 
 using game_fakes::FixedTextures;
 using game_fakes::SoundLog;
@@ -259,6 +264,138 @@ TEST(Crate, TableHoldsTheFiveKinds) {
 TEST(CrateDeathTest, AnUnknownKindIsFatal) {
     EXPECT_EXIT(get_pickup_info(static_cast<PickupType>(5)), ::testing::ExitedWithCode(255),
                 "Unknown pickup type 5");
+}
+
+// ---- drawing with the real images ----
+
+class EntityDrawing : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        setenv("YOX_CONFIG", "", 1);
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        yox::core::init(1024, 768, 1);
+        for (const char* key : {"mine", "crate_health", "crate_rapidfire", "crate_ricochet", "crate",
+                                "box_laserbeam"}) {
+            yox::assets::load_texture(std::string("assets/images/") + key + ".png", key);
+        }
+    }
+
+    template <typename Draw>
+    void draw(Draw d) {
+        auto target = yox::assets::create_texture(1024, 768);
+        yox::display::set_render_target(target);
+        yox::display::clear({0, 0, 0, 255});
+        d();
+        SDL_Surface* shot = SDL_RenderReadPixels(yox::display::get_renderer(), nullptr);
+        yox::display::reset_render_target();
+        ASSERT_NE(shot, nullptr);
+        pixels.assign(static_cast<const std::uint8_t*>(shot->pixels),
+                      static_cast<const std::uint8_t*>(shot->pixels) + shot->pitch * shot->h);
+        pitch = shot->pitch;
+        SDL_DestroySurface(shot);
+    }
+    yox::Color pixel(int x, int y) const {
+        const std::uint8_t* p = pixels.data() + y * pitch + 4 * x;
+        return {p[0], p[1], p[2], p[3]};
+    }
+    // Anything but black inside the rectangle.
+    bool lit(const yox::Quad<float>& q) const {
+        for (int y = static_cast<int>(q.position.y); y < static_cast<int>(q.position.y + q.size.y); ++y) {
+            for (int x = static_cast<int>(q.position.x); x < static_cast<int>(q.position.x + q.size.x); ++x) {
+                const yox::Color c = pixel(x, y);
+                if (c.r || c.g || c.b) return true;
+            }
+        }
+        return false;
+    }
+
+    std::vector<std::uint8_t> pixels;
+    int pitch = 0;
+};
+
+TEST_F(EntityDrawing, CrateBoundsComeFromTheRegisteredImage) {
+    for (const PickupType type : {PickupType::HEALTH, PickupType::RAPID_FIRE, PickupType::RICOCHET,
+                                  PickupType::SPREAD_SHOT, PickupType::LASER}) {
+        Pickup crate;
+        crate.type = type;
+        crate.pos = {300.0f, 700.0f};
+        const yox::Vec2<float> size =
+            yox::util::get_texture_size(yox::assets::get_texture(get_pickup_info(type).texture));
+        ASSERT_GT(size.x, 0.0f);
+        EXPECT_EQ(crate.get_bounds(),
+                  (yox::Quad<float>{{300.0f - size.x / 2.0f, 700.0f - size.y}, size}));
+    }
+}
+
+TEST_F(EntityDrawing, ALandedCrateBlinksInItsLastTwoSeconds) {
+    Pickup crate;
+    crate.type = PickupType::SPREAD_SHOT;
+    crate.pos = {300.0f, 700.0f};
+    crate.landed = true;
+    const yox::Quad<float> b = crate.get_bounds();
+    for (const auto& [timer, visible] : {std::pair{5.0f, true}, {1.95f, true}, {1.85f, false}}) {
+        crate.ground_timer = timer;
+        draw([&] { crate.draw(); });
+        EXPECT_EQ(lit(b), visible) << timer;
+    }
+}
+
+TEST_F(EntityDrawing, AFallingCrateHangsFromItsParachute) {
+    Pickup crate;
+    crate.type = PickupType::LASER;
+    crate.pos = {300.0f, 400.0f};
+    const yox::Quad<float> b = crate.get_bounds();
+    draw([&] { crate.draw(); });
+    // A panel in the kind's colour on the left of the canopy.
+    EXPECT_EQ(pixel(300 - 30, static_cast<int>(b.position.y) - 53), (yox::Color{255, 80, 255, 255}));
+    EXPECT_EQ(pixel(300, static_cast<int>(b.position.y) - 63), (yox::Color{240, 240, 240, 255}));
+    crate.landed = true;
+    draw([&] { crate.draw(); });
+    EXPECT_FALSE(lit({{266.0f, b.position.y - 66.0f}, {68.0f, 20.0f}}));
+}
+
+TEST_F(EntityDrawing, TheMineLightBlinksFasterNearTheEnd) {
+    const struct {
+        bool landed;
+        float fuse, blink;
+        yox::Color light;
+    } rows[] = {
+        {false, 5.0f, 0.0f, {90, 20, 20, 255}},
+        {true, 3.0f, 0.1f, {255, 60, 60, 255}},
+        {true, 3.0f, 0.3f, {90, 20, 20, 255}},
+        {true, 1.0f, 0.04f, {255, 60, 60, 255}},
+        {true, 1.0f, 0.06f, {90, 20, 20, 255}},
+    };
+    for (const auto& row : rows) {
+        Mine mine;
+        mine.pos = {500.0f, 760.0f};
+        mine.landed = row.landed;
+        mine.fuse = row.fuse;
+        mine.blink = row.blink;
+        draw([&] { mine.draw(); });
+        EXPECT_EQ(pixel(500, 744), row.light) << row.fuse << " " << row.blink;
+    }
+}
+
+TEST_F(EntityDrawing, ShotsLookLikeTheirOwner) {
+    Bullet mine_shot;
+    mine_shot.pos = {200.0f, 200.0f};
+    mine_shot.vel = {400.0f, 0.0f};
+    mine_shot.radius = 3.0f;
+    mine_shot.from_player = true;
+    Bullet enemy;
+    enemy.pos = {400.0f, 200.0f};
+    enemy.radius = 5.0f;
+    draw([&] {
+        mine_shot.draw();
+        enemy.draw();
+    });
+    EXPECT_EQ(pixel(200, 200), (yox::Color{255, 255, 255, 255}));
+    EXPECT_EQ(pixel(192, 200), (yox::Color{255, 240, 120, 255}));  // the streak behind it
+    EXPECT_EQ(pixel(400, 200), (yox::Color{255, 220, 200, 255}));
+    EXPECT_EQ(pixel(404, 200), (yox::Color{255, 40, 40, 255}));
+    EXPECT_EQ(pixel(406, 200), (yox::Color{120, 0, 0, 255}));
 }
 
 }  // namespace
