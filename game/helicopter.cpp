@@ -33,14 +33,14 @@ constexpr KindStats KINDS[4] = {
     {110.0f, 700.0f, 120.0f, 1.3f, 1.8f, {255, 140, 130, 255}, 5000},
 };
 
-const KindStats& stats(HeliType type) { return KINDS[static_cast<int>(type)]; }
+const KindStats& get_stats(HeliType type) { return KINDS[static_cast<int>(type)]; }
 
 // Seconds between shots before the kind's factor; shrinks with the wave down to 0.45.
-float wave_interval(int wave) { return std::max(0.45f, 1.0f - 0.045f * static_cast<float>(wave - 1)); }
+float get_wave_interval(int wave) { return std::max(0.45f, 1.0f - 0.045f * static_cast<float>(wave - 1)); }
 
-float bullet_speed(int wave) { return std::min(300.0f + 14.0f * static_cast<float>(wave), 540.0f); }
+float get_bullet_speed(int wave) { return std::min(300.0f + 14.0f * static_cast<float>(wave), 540.0f); }
 
-yox::Vec2<float> player_centre(const World& world) {
+yox::Vec2<float> get_player_centre(const World& world) {
     return world.player.pos + yox::Vec2<float>{24.5f, 22.5f};
 }
 
@@ -65,12 +65,12 @@ Helicopter::Helicopter(HeliType type, int wave)
       scale(1.0f), tint{255, 255, 255, 255}, hp(0.0f), max_hp(0.0f), fire_timer(0.0f), fire_interval(0.0f),
       mine_timer(0.0f), pause_timer(0.0f), retarget_timer(0.0f), hit_flash(0.0f), phase(0.0f), tilt(0.0f),
       entering(true), spiral_timer(0.0f), spiral_angle(0.0f), spiral_shot_timer(0.0f), ring_timer(0.0f) {
-    const KindStats& kind = stats(type);
+    const KindStats& kind = get_stats(type);
     speed = kind.speed;
     scale = kind.scale;
     tint = kind.tint;
     hp = max_hp = kind.base_hp + kind.hp_per_wave * static_cast<float>(wave);
-    fire_interval = wave_interval(wave) * kind.fire_factor;
+    fire_interval = get_wave_interval(wave) * kind.fire_factor;
 
     fire_timer = fire_interval * yox::random::between(0.6f, 1.2f);
     mine_timer = 1.5f;
@@ -105,7 +105,7 @@ yox::Quad<float> Helicopter::get_hitbox() const {
     return {{pos.x - 0.45f * size.x, pos.y - 0.2f * size.y}, {0.9f * size.x, 0.7f * size.y}};
 }
 
-int Helicopter::get_score() const { return stats(type).score; }
+int Helicopter::get_score() const { return get_stats(type).score; }
 
 yox::Vec2<float> Helicopter::gun_position() const {
     const yox::Vec2<float> size = get_size();
@@ -191,7 +191,7 @@ void Helicopter::update(float dt, World& world) {
     fire_timer -= dt;
     if (fire_timer <= 0.0f) {
         fire_timer = fire_interval * yox::random::between(0.8f, 1.2f);
-        const float s = bullet_speed(wave);
+        const float s = get_bullet_speed(wave);
         switch (type) {
         case HeliType::SCOUT: fire_aimed(world, 0.0f, 1, 1.1f * s); break;
         case HeliType::GUNSHIP: fire_aimed(world, 0.2f, wave >= 6 ? 5 : 3, s); break;
@@ -203,9 +203,9 @@ void Helicopter::update(float dt, World& world) {
     if (type == HeliType::BOMBER) {
         mine_timer -= dt;
         // An overdue mine waits for the player to come within reach.
-        if (mine_timer <= 0.0f && std::fabs(player_centre(world).x - pos.x) < 260.0f) {
+        if (mine_timer <= 0.0f && std::fabs(get_player_centre(world).x - pos.x) < 260.0f) {
             world.spawn_mine(pos + yox::Vec2<float>{0.0f, 0.4f * size.y}, {0.5f * vx, 0.0f});
-            mine_timer = wave_interval(wave) * 2.2f;
+            mine_timer = get_wave_interval(wave) * 2.2f;
         }
     }
 }
@@ -215,7 +215,7 @@ void Helicopter::update_boss_attacks(float dt, World& world) {
     mine_timer -= dt;
     fire_timer -= dt;
     const float r = hp / max_hp;
-    const float s = bullet_speed(wave);
+    const float s = get_bullet_speed(wave);
 
     if (fire_timer <= 0.0f) {
         fire_aimed(world, 0.16f, r >= 0.66f ? 3 : 5, s);
@@ -249,7 +249,7 @@ void Helicopter::update_boss_attacks(float dt, World& world) {
 
 void Helicopter::fire_aimed(World& world, float spread, int count, float speed) {
     const yox::Vec2<float> gun = gun_position();
-    const yox::Vec2<float> d = player_centre(world) - gun;
+    const yox::Vec2<float> d = get_player_centre(world) - gun;
     const float base = (d.x == 0.0f && d.y == 0.0f) ? 0.0f : std::atan2(d.y, d.x);
     const float jitter = yox::random::between(-0.05f, 0.05f);
     const float middle = static_cast<float>(count - 1) / 2.0f;

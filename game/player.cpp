@@ -35,11 +35,11 @@ constexpr float DASH_COOLDOWN = 0.8f;
 constexpr float LASER_REACH = 1400.0f;
 constexpr float SOUND_FADE = 0.08f;
 
-float power(const Player& player, PickupType type) {
+float get_power(const Player& player, PickupType type) {
     return player.power_timers[static_cast<int>(type)];
 }
 
-yox::Vec2<float> direction(float angle) { return {std::cos(angle), std::sin(angle)}; }
+yox::Vec2<float> get_direction(float angle) { return {std::cos(angle), std::sin(angle)}; }
 
 // What reset and respawn share: the start position and a clean body.
 void restart(Player& p) {
@@ -57,7 +57,7 @@ void restart(Player& p) {
 }
 
 // A filled bar of the given length and thickness centred on mid, along angle.
-void bar(const yox::Vec2<float>& mid, float length, float thickness, float angle, yox::Color color) {
+void fill_bar(const yox::Vec2<float>& mid, float length, float thickness, float angle, yox::Color color) {
     yox::draw::rect_fill_rotate({{mid.x - length / 2.0f, mid.y - thickness / 2.0f}, {length, thickness}},
                                 angle, color);
 }
@@ -187,7 +187,7 @@ void Player::update(float dt, World& world) {
     }
 
     const bool firing = yox::input::get_action("fire");
-    set_laser(firing && power(*this, PickupType::LASER) > 0.0f);
+    set_laser(firing && get_power(*this, PickupType::LASER) > 0.0f);
     if (laser_on) {
         update_laser(dt, world);
     } else if (firing && fire_cooldown <= 0.0f) {
@@ -197,12 +197,12 @@ void Player::update(float dt, World& world) {
 
 float Player::get_dash_ready() const { return std::clamp(1.0f - dash_cooldown / DASH_COOLDOWN, 0.0f, 1.0f); }
 
-yox::Vec2<float> Player::get_gun_tip() const { return pos + GUN_OFFSET + direction(aim_angle) * GUN_LENGTH; }
+yox::Vec2<float> Player::get_gun_tip() const { return pos + GUN_OFFSET + get_direction(aim_angle) * GUN_LENGTH; }
 
 void Player::fire(World& world) {
-    const bool rapid = power(*this, PickupType::RAPID_FIRE) > 0.0f;
-    const bool ricochet = power(*this, PickupType::RICOCHET) > 0.0f;
-    const bool spread = power(*this, PickupType::SPREAD_SHOT) > 0.0f;
+    const bool rapid = get_power(*this, PickupType::RAPID_FIRE) > 0.0f;
+    const bool ricochet = get_power(*this, PickupType::RICOCHET) > 0.0f;
+    const bool spread = get_power(*this, PickupType::SPREAD_SHOT) > 0.0f;
     fire_cooldown = rapid ? 0.065f : 0.17f;
 
     const yox::Vec2<float> tip = get_gun_tip();
@@ -221,7 +221,7 @@ void Player::fire(World& world) {
     for (int i = first; i < last; ++i) {
         float angle = angles[i];
         if (rapid) angle += yox::random::between(-0.04f, 0.04f);
-        shot.vel = direction(angle) * 950.0f;
+        shot.vel = get_direction(angle) * 950.0f;
         world.spawn_bullet(shot);
     }
 
@@ -243,7 +243,7 @@ void Player::set_laser(bool on) {
 
 void Player::update_laser(float dt, World& world) {
     const yox::Vec2<float> tip = get_gun_tip();
-    world.laser_sweep(tip, direction(aim_angle), LASER_REACH, 150.0f * dt);
+    world.laser_sweep(tip, get_direction(aim_angle), LASER_REACH, 150.0f * dt);
     // Another sound may have taken the loop's voice.
     if (!laser_sound.is_playing()) laser_sound = audio::loop("laser_loop", 0.3f, tip.x);
     laser_sound.set_pan(std::clamp((tip.x - 512.0f) / 512.0f * 0.7f, -1.0f, 1.0f));
@@ -318,7 +318,7 @@ void Player::draw() const {
     if (!alive) return;
     if (invuln > 0.0f && dash_timer <= 0.0f && std::fmod(invuln, 0.16f) < 0.08f) return;
 
-    const yox::Vec2<float> d = direction(aim_angle);
+    const yox::Vec2<float> d = get_direction(aim_angle);
     const yox::Vec2<float> origin = pos + GUN_OFFSET;
     const yox::Vec2<float> tip = get_gun_tip();
 
@@ -331,9 +331,9 @@ void Player::draw() const {
         const yox::Vec2<float> start = tip + wobble;
         const yox::Vec2<float> end = tip + d * LASER_REACH + wobble;
         const yox::Vec2<float> mid = (start + end) / 2.0f;
-        bar(mid, LASER_REACH, 9.0f, aim_angle, {200, 40, 200, 160});
-        bar(mid, LASER_REACH, 5.0f, aim_angle, {255, 150, 255, 255});
-        bar(mid, LASER_REACH, 3.0f, aim_angle, {255, 255, 255, 255});
+        fill_bar(mid, LASER_REACH, 9.0f, aim_angle, {200, 40, 200, 160});
+        fill_bar(mid, LASER_REACH, 5.0f, aim_angle, {255, 150, 255, 255});
+        fill_bar(mid, LASER_REACH, 3.0f, aim_angle, {255, 255, 255, 255});
         yox::draw::circle_fill(tip, 7.0f + j, {255, 200, 255, 255});
     }
 
@@ -341,6 +341,6 @@ void Player::draw() const {
     yox::draw::stretch_sprite_rotate(look, {pos, BODY_SIZE}, 0.0f, facing_left, false);
 
     const yox::Vec2<float> gun_mid = (origin + tip) / 2.0f;
-    bar(gun_mid, GUN_LENGTH, 5.0f, aim_angle, {20, 20, 20, 255});
-    bar(gun_mid, GUN_LENGTH, 3.0f, aim_angle, {70, 70, 80, 255});
+    fill_bar(gun_mid, GUN_LENGTH, 5.0f, aim_angle, {20, 20, 20, 255});
+    fill_bar(gun_mid, GUN_LENGTH, 3.0f, aim_angle, {70, 70, 80, 255});
 }

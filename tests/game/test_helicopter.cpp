@@ -4,16 +4,14 @@
 #include "engine/core.h"
 #include "engine/display.h"
 #include "engine/draw.h"
-#include "engine/random_testing.h"
 #include "game/entities.h"
-#include "game/globals.h"
 #include "game/world.h"
+#include "../support/game_fakes.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
-#include <deque>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -25,46 +23,19 @@ using yox::Vec2;
 constexpr float DT = 0.008f;
 constexpr float PI = std::numbers::pi_v<float>;
 
-std::uint32_t unit(double u) { return static_cast<std::uint32_t>(u * 4294967296.0); }
-
 float angle_of(const Bullet& b) { return std::atan2(b.vel.y, b.vel.x); }
 float speed_of(const Bullet& b) { return std::hypot(b.vel.x, b.vel.y); }
 
-struct Sound {
-    std::string key;
-    float volume;
-    float x;
-};
-
 struct HelicopterTest : ::testing::Test {
     World world;
-    std::vector<Sound> sounds;
-    std::deque<std::uint32_t> script;
-    std::uint32_t after_script = unit(0.5);
+    game_fakes::SoundLog sounds;
+    game_fakes::ScriptedRandom random;
 
-    void SetUp() override {
-        audio::testing::Backend backend;
-        backend.play_at = [this](const std::string& key, float x, const yox::sound::PlayOptions& options) {
-            sounds.push_back({key, options.volume, x});
-            return yox::sound::SoundHandle{};
-        };
-        backend.duck = [](yox::sound::Bus, float, float, float) {};
-        audio::testing::set_backend(backend);
-        world.player.reset();
-        yox::random::testing::set_source([this] {
-            if (script.empty()) return after_script;
-            const std::uint32_t x = script.front();
-            script.pop_front();
-            return x;
-        });
-    }
-    void TearDown() override {
-        audio::testing::reset_backend();
-        yox::random::testing::reset_source();
-    }
+    void SetUp() override { world.player.reset(); }
 
-    void draws(std::initializer_list<double> fractions) {
-        for (double u : fractions) script.push_back(unit(u));
+    // The next real draws see these unit values.
+    void draws(std::initializer_list<float> fractions) {
+        for (float u : fractions) random.push_unit(u);
     }
 
     // On screen, hovering in place with its altitude settled, so that an update draws only for its attacks.
@@ -113,12 +84,12 @@ TEST_F(HelicopterTest, ConstructionPerKindAndWave) {
             SCOPED_TRACE(::testing::Message() << "kind " << static_cast<int>(row.type) << " wave " << row.wave
                                               << " coin " << coin);
             // Fire timer, phase, coin, then the altitude (not for the boss), then the retarget time.
-            script.clear();
+            random.queue.clear();
             draws({0.5, 0.25});
-            script.push_back(coin);
+            random.queue.push_back(coin);
             draws({0.75, 0.0});
             const Helicopter heli(row.type, row.wave);
-            EXPECT_EQ(script.size(), row.type == HeliType::BOSS ? 1u : 0u);
+            EXPECT_EQ(random.queue.size(), row.type == HeliType::BOSS ? 1u : 0u);
 
             EXPECT_EQ(heli.type, row.type);
             EXPECT_EQ(heli.wave, row.wave);
@@ -163,14 +134,14 @@ TEST_F(HelicopterTest, ConstructionPerKindAndWave) {
         }
     }
     // The coin decides the side: both values must not give the same start.
-    script.clear();
-    script.push_back(0);
-    script.push_back(0);
-    script.push_back(0);
+    random.queue.clear();
+    random.queue.push_back(0);
+    random.queue.push_back(0);
+    random.queue.push_back(0);
     const Helicopter a(HeliType::SCOUT, 1);
-    script.clear();
+    random.queue.clear();
     draws({0.0, 0.0});
-    script.push_back(0xFFFFFFFFu);
+    random.queue.push_back(0xFFFFFFFFu);
     const Helicopter b(HeliType::SCOUT, 1);
     EXPECT_EQ(a.dir, -b.dir);
 }
@@ -221,11 +192,11 @@ TEST_F(HelicopterTest, AimedShotsPerKindAndWave) {
     for (const Row& row : rows) {
         SCOPED_TRACE(::testing::Message() << "kind " << static_cast<int>(row.type) << " wave " << row.wave);
         world.bullets.clear();
-        sounds.clear();
+        sounds.played.clear();
         Helicopter heli = hovering(row.type, row.wave, {400.0f, 200.0f});
         heli.fire_timer = 0.001f;
         // The next interval, then the fan's shared jitter.
-        script.clear();
+        random.queue.clear();
         draws({0.5, 0.75});
         heli.update(DT, world);
 
@@ -247,10 +218,10 @@ TEST_F(HelicopterTest, AimedShotsPerKindAndWave) {
             EXPECT_FALSE(b.from_player);
             EXPECT_TRUE(b.alive);
         }
-        ASSERT_EQ(sounds.size(), 1u);
-        EXPECT_EQ(sounds[0].key, "enemy_shoot");
-        EXPECT_FLOAT_EQ(sounds[0].volume, 0.35f);
-        EXPECT_EQ(sounds[0].x, gun.x);
+        ASSERT_EQ(sounds.played.size(), 1u);
+        EXPECT_EQ(sounds.played[0].key, "enemy_shoot");
+        EXPECT_FLOAT_EQ(sounds.played[0].options.volume, 0.35f);
+        EXPECT_EQ(sounds.played[0].x, gun.x);
     }
 }
 
@@ -258,7 +229,7 @@ TEST_F(HelicopterTest, AnEmptyFanStillSoundsAndARingSurroundsTheCentre) {
     Helicopter heli = hovering(HeliType::GUNSHIP, 1, {400.0f, 200.0f});
     heli.fire_aimed(world, 0.2f, 0, 300.0f);
     EXPECT_TRUE(world.bullets.empty());
-    ASSERT_EQ(sounds.size(), 1u);
+    ASSERT_EQ(sounds.played.size(), 1u);
 
     heli.fire_ring(world, 4, 200.0f, 0.1f);
     ASSERT_EQ(world.bullets.size(), 4u);
@@ -271,9 +242,9 @@ TEST_F(HelicopterTest, AnEmptyFanStillSoundsAndARingSurroundsTheCentre) {
         EXPECT_EQ(b.radius, 6.0f);
         EXPECT_EQ(b.damage, 10.0f);
     }
-    ASSERT_EQ(sounds.size(), 2u);
-    EXPECT_FLOAT_EQ(sounds[1].volume, 0.6f);
-    EXPECT_EQ(sounds[1].x, 400.0f);
+    ASSERT_EQ(sounds.played.size(), 2u);
+    EXPECT_FLOAT_EQ(sounds.played[1].options.volume, 0.6f);
+    EXPECT_EQ(sounds.played[1].x, 400.0f);
 }
 
 TEST_F(HelicopterTest, BossPhaseBoundaries) {
@@ -358,7 +329,7 @@ TEST_F(HelicopterTest, ARingTimerThatRanOutAboveTwoThirdsFiresOnTheFirstStepBelo
 }
 
 TEST_F(HelicopterTest, TheBossDescendsToItsAltitudeBeforeAnythingElse) {
-    script.clear();
+    random.queue.clear();
     Helicopter boss(HeliType::BOSS, 5);
     const float fire_timer = boss.fire_timer;
     int steps = 0;
@@ -384,8 +355,8 @@ TEST_F(HelicopterTest, TheBossDescendsToItsAltitudeBeforeAnythingElse) {
 
 TEST_F(HelicopterTest, AnEnteringHelicopterNeverTurnsAndFiresOnceItsCentreIsOnScreen) {
     // Every draw at the bottom of its range: any chance to turn would succeed.
-    after_script = 0;
     Helicopter scout = hovering(HeliType::SCOUT, 1, {-60.0f, 200.0f});
+    random.queue.assign(1000, 0u);
     scout.entering = true;
     scout.pause_timer = 0.0f;
     scout.dir = 1.0f;
@@ -418,7 +389,6 @@ TEST_F(HelicopterTest, AnEnteringHelicopterNeverTurnsAndFiresOnceItsCentreIsOnSc
 }
 
 TEST_F(HelicopterTest, AHelicopterTurnsAtTheMarginAndHovers) {
-    after_script = unit(0.99);  // no random turns
     Helicopter gunship = hovering(HeliType::GUNSHIP, 1, {913.5f, 200.0f});
     gunship.pause_timer = 0.0f;
     gunship.dir = 1.0f;
@@ -443,7 +413,7 @@ TEST_F(HelicopterTest, NewAltitudesAreDrawnPerKindAndApproachedSlowly) {
         Helicopter heli = hovering(row.type, 1, {500.0f, 200.0f});
         heli.retarget_timer = 0.001f;
         heli.phase = 1.0f;
-        script.clear();
+        random.queue.clear();
         // The next retarget time, then the altitude at 90 % of the kind's range.
         draws({0.2, 0.9});
         heli.update(DT, world);

@@ -4,18 +4,16 @@
 #include "engine/assets.h"
 #include "engine/core.h"
 #include "engine/input.h"
-#include "engine/random_testing.h"
 #include "game/controls.h"
 #include "game/entities.h"
-#include "game/globals.h"
 #include "game/world.h"
 #include "platform/testing.h"
+#include "../support/game_fakes.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
-#include <deque>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -28,15 +26,6 @@ using namespace yox::input;
 
 constexpr float DT = 0.008f;
 constexpr float PI = std::numbers::pi_v<float>;
-
-struct Sound {
-    std::string key;
-    float volume;
-    float x;
-};
-
-// The 32-bit output that makes a real draw land on the fraction u of its range.
-std::uint32_t unit(double u) { return static_cast<std::uint32_t>(u * 4294967296.0); }
 
 // Steps of DT until a timer set to `seconds` has run out, counted as the game counts them.
 int steps_until_out(float seconds) {
@@ -51,17 +40,10 @@ int steps_until_out(float seconds) {
 struct PlayerTest : ::testing::Test {
     World world;
     Player& player = world.player;
-    std::vector<Sound> sounds;
-    std::deque<std::uint32_t> script;
+    game_fakes::SoundLog sounds;
+    game_fakes::ScriptedRandom random;
 
     void SetUp() override {
-        audio::testing::Backend backend;
-        backend.play_at = [this](const std::string& key, float x, const yox::sound::PlayOptions& options) {
-            sounds.push_back({key, options.volume, x});
-            return yox::sound::SoundHandle{};
-        };
-        backend.duck = [](yox::sound::Bus, float, float, float) {};
-        audio::testing::set_backend(backend);
         controls::bind();
         release_all();
         // Aim along the gun's own height to the right unless a test says otherwise.
@@ -71,8 +53,6 @@ struct PlayerTest : ::testing::Test {
 
     void TearDown() override {
         release_all();
-        audio::testing::reset_backend();
-        yox::random::testing::reset_source();
     }
 
     void release_all() {
@@ -82,17 +62,6 @@ struct PlayerTest : ::testing::Test {
         _mouse_button_up(static_cast<std::uint8_t>(MouseButton::RIGHT));
         update_actions();
         reset();
-    }
-
-    // Later draws come from the script, then from the middle of every range.
-    void script_draws(std::initializer_list<double> fractions) {
-        for (double u : fractions) script.push_back(unit(u));
-        yox::random::testing::set_source([this] {
-            if (script.empty()) return unit(0.5);
-            const std::uint32_t x = script.front();
-            script.pop_front();
-            return x;
-        });
     }
 
     static void press(Key k) { _key_down(static_cast<SDL_Scancode>(k), false); }
@@ -111,11 +80,6 @@ struct PlayerTest : ::testing::Test {
     int particles_of(Color color) const {
         int n = 0;
         for (const Effects::Particle& p : world.effects.particles) n += p.color == color;
-        return n;
-    }
-    int sounds_of(const std::string& key) const {
-        int n = 0;
-        for (const Sound& s : sounds) n += s.key == key;
         return n;
     }
     std::vector<Bullet> player_bullets() const {
@@ -186,8 +150,8 @@ TEST_F(PlayerTest, ThreeJumpPressesGiveTwoJumps) {
     step();
     EXPECT_FLOAT_EQ(player.vel.y, rising + 2400.0f * DT);
     EXPECT_EQ(player.jumps, 0);
-    EXPECT_EQ(sounds_of("jump"), 2);
-    for (const Sound& s : sounds) EXPECT_FLOAT_EQ(s.volume, 0.5f);
+    EXPECT_EQ(sounds.count("jump"), 2);
+    for (const auto& s : sounds.played) EXPECT_FLOAT_EQ(s.options.volume, 0.5f);
 }
 
 TEST_F(PlayerTest, ATappedJumpRisesAtMostAt300WhileAHeldOneKeepsItsSpeed) {
@@ -238,9 +202,9 @@ TEST_F(PlayerTest, DashFacingLeftLastsItsStepsWithOneAfterimageEach) {
     EXPECT_TRUE(player.facing_left);
     EXPECT_EQ(player.vel.x, -1150.0f);
     EXPECT_EQ(player.get_dash_ready(), 0.0f);
-    ASSERT_EQ(sounds.size(), 1u);
-    EXPECT_EQ(sounds[0].key, "jump");
-    EXPECT_FLOAT_EQ(sounds[0].volume, 0.6f);
+    ASSERT_EQ(sounds.played.size(), 1u);
+    EXPECT_EQ(sounds.played[0].key, "jump");
+    EXPECT_FLOAT_EQ(sounds.played[0].options.volume, 0.6f);
     EXPECT_EQ(particles_of({160, 230, 255, 255}), 10);
 
     const int dash_steps = steps_until_out(0.16f);
@@ -269,7 +233,7 @@ TEST_F(PlayerTest, ADashPressDuringTheCooldownIsLost) {
     step();
     release(Key::RSHIFT);
     EXPECT_LE(player.dash_timer, 0.0f);
-    EXPECT_EQ(sounds_of("jump"), 1);
+    EXPECT_EQ(sounds.count("jump"), 1);
 
     while (player.dash_cooldown > 0.0f) {
         EXPECT_LT(player.get_dash_ready(), 1.0f);
@@ -376,28 +340,27 @@ TEST_F(PlayerTest, FireTableOverPowerCombinations) {
         {"spread and rapid", true, false, true, {-0.14f, 0.0f, 0.14f}, 0, 1.5f, 0.065f, 9, 0.35f},
         {"all three", true, true, true, {-0.14f, 0.0f, 0.14f}, 3, 3.0f, 0.065f, 9, 0.35f},
     };
-    const double jitter_draws[] = {0.0, 0.9, 0.25};
+    const float jitter_draws[] = {0.0f, 0.9f, 0.25f};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         player.reset();
         world.bullets.clear();
-        sounds.clear();
+        sounds.played.clear();
         player.power_timers[static_cast<int>(PickupType::RAPID_FIRE)] = row.rapid ? 5.0f : 0.0f;
         player.power_timers[static_cast<int>(PickupType::RICOCHET)] = row.ricochet ? 5.0f : 0.0f;
         player.power_timers[static_cast<int>(PickupType::SPREAD_SHOT)] = row.spread ? 5.0f : 0.0f;
         point_mouse({800.0f, 300.0f});
-        script.clear();
-        script_draws({jitter_draws[0], jitter_draws[1], jitter_draws[2]});
+        random.queue.clear();
+        for (float u : jitter_draws) random.push_unit(u);
         hold_fire();
         step();
-        yox::random::testing::reset_source();
 
         const std::vector<Bullet> shots = player_bullets();
         ASSERT_EQ(shots.size(), row.offsets.size());
         const Vec2<float> tip = player.get_gun_tip();
         for (std::size_t i = 0; i < shots.size(); ++i) {
             const Bullet& b = shots[i];
-            const float jitter = row.rapid ? -0.04f + 0.08f * static_cast<float>(jitter_draws[i]) : 0.0f;
+            const float jitter = row.rapid ? -0.04f + 0.08f * jitter_draws[i] : 0.0f;
             EXPECT_NEAR(std::atan2(b.vel.y, b.vel.x), player.aim_angle + row.offsets[i] + jitter, 1e-5f);
             EXPECT_NEAR(std::hypot(b.vel.x, b.vel.y), 950.0f, 1e-3f);
             EXPECT_EQ(b.pos, tip);
@@ -409,9 +372,9 @@ TEST_F(PlayerTest, FireTableOverPowerCombinations) {
             EXPECT_TRUE(b.alive);
         }
         EXPECT_EQ(player.fire_cooldown, row.cooldown);
-        ASSERT_EQ(sounds_of("shoot"), 1);
-        EXPECT_FLOAT_EQ(sounds.back().volume, row.volume);
-        EXPECT_EQ(sounds.back().x, tip.x);
+        ASSERT_EQ(sounds.count("shoot"), 1);
+        EXPECT_FLOAT_EQ(sounds.played.back().options.volume, row.volume);
+        EXPECT_EQ(sounds.played.back().x, tip.x);
 
         int steps = 0;
         while (player_bullets().size() == row.offsets.size() && steps < 100) {
@@ -450,7 +413,7 @@ TEST_F(PlayerTest, RefusedHitsChangeNothing) {
         EXPECT_EQ(world.combo, 5);
         EXPECT_EQ(world.lives, 3);
         EXPECT_EQ(world.effects.particles.size(), particles);
-        EXPECT_TRUE(sounds.empty());
+        EXPECT_TRUE(sounds.played.empty());
     }
 }
 
@@ -466,7 +429,7 @@ TEST_F(PlayerTest, AHitKnocksThePlayerAwayFromItsSource) {
         world.effects.particles.clear();
         world.combo = 5;
         world.perfect = true;
-        sounds.clear();
+        sounds.played.clear();
         EXPECT_TRUE(player.hurt(20.0f, world, {row.from_x, 300.0f}));
         EXPECT_EQ(player.vel, (Vec2<float>{row.push, -380.0f}));
         EXPECT_FALSE(player.on_ground);
@@ -479,8 +442,8 @@ TEST_F(PlayerTest, AHitKnocksThePlayerAwayFromItsSource) {
         EXPECT_EQ(world.effects.flash_color, (Color{255, 0, 0, 90}));
         EXPECT_EQ(world.effects.flash_timer, 0.25f);
         EXPECT_EQ(particles_of({255, 60, 60, 255}), 14);
-        ASSERT_EQ(sounds_of("hurt"), 1);
-        EXPECT_FLOAT_EQ(sounds.back().volume, 0.8f);
+        ASSERT_EQ(sounds.count("hurt"), 1);
+        EXPECT_FLOAT_EQ(sounds.played.back().options.volume, 0.8f);
     }
 }
 
@@ -504,9 +467,7 @@ TEST_F(PlayerTest, AFatalHitEndsTheLaserAndReportsTheDeathOnce) {
 
 TEST_F(PlayerTest, TheLaserHandsOverToShotsWhenItsPowerRunsOutWhileFiring) {
     // A gunship across the beam, which runs right along the gun's height.
-    script_draws({});
     world.helicopters.emplace_back(HeliType::GUNSHIP, 1);
-    yox::random::testing::reset_source();
     Helicopter& target = world.helicopters.back();
     target.pos = {800.0f, 735.5f};
     const float full = target.hp;
@@ -516,11 +477,11 @@ TEST_F(PlayerTest, TheLaserHandsOverToShotsWhenItsPowerRunsOutWhileFiring) {
     step();
     EXPECT_TRUE(player.laser_on);
     EXPECT_TRUE(player_bullets().empty());
-    ASSERT_GE(sounds.size(), 2u);
-    EXPECT_EQ(sounds[0].key, "laser");
-    EXPECT_FLOAT_EQ(sounds[0].volume, 0.4f);
-    EXPECT_EQ(sounds[1].key, "laser_loop");
-    EXPECT_FLOAT_EQ(sounds[1].volume, 0.3f);
+    ASSERT_GE(sounds.played.size(), 2u);
+    EXPECT_EQ(sounds.played[0].key, "laser");
+    EXPECT_FLOAT_EQ(sounds.played[0].options.volume, 0.4f);
+    EXPECT_EQ(sounds.played[1].key, "laser_loop");
+    EXPECT_FLOAT_EQ(sounds.played[1].options.volume, 0.3f);
     EXPECT_FLOAT_EQ(target.hp, full - 150.0f * DT);
 
     step();
@@ -529,9 +490,9 @@ TEST_F(PlayerTest, TheLaserHandsOverToShotsWhenItsPowerRunsOutWhileFiring) {
     EXPECT_EQ(player.power_timers[static_cast<int>(PickupType::LASER)], 0.0f);
     EXPECT_FALSE(player.laser_on);
     EXPECT_EQ(player_bullets().size(), 1u) << "a normal shot in the same step";
-    EXPECT_EQ(sounds_of("shoot"), 1);
+    EXPECT_EQ(sounds.count("shoot"), 1);
     EXPECT_FLOAT_EQ(target.hp, full - 2.0f * (150.0f * DT));
-    EXPECT_EQ(sounds_of("laser"), 1);
+    EXPECT_EQ(sounds.count("laser"), 1);
 }
 
 TEST_F(PlayerTest, ReleasingFireTurnsTheLaserOffInTheSameStep) {
@@ -610,14 +571,9 @@ TEST_F(PlayerDrawing, TheBeamBlinksWithTheBodyButNotWhileDashing) {
         player.laser_on = row.laser;
         player.invuln = row.invuln;
         player.dash_timer = row.dash_timer;
-        int draws = 0;
-        yox::random::testing::set_source([&draws] {
-            ++draws;
-            return unit(0.5);
-        });
+        const std::size_t before = random.draws;
         player.draw();
-        yox::random::testing::reset_source();
-        EXPECT_EQ(draws, row.draws);
+        EXPECT_EQ(random.draws - before, static_cast<std::size_t>(row.draws));
     }
 }
 
