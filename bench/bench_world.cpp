@@ -1,0 +1,143 @@
+// The cost of one World::update in a busy late wave, the allocations of a steady step,
+// and one frame of the world and its HUD under the software renderer.
+#include "engine/yox.h"
+#include "game/init.h"
+#include "game/world.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+namespace {
+
+std::atomic<long> allocations{0};
+
+}  // namespace
+
+// Counts every allocation of the process, so a steady step can be shown to make none;
+// the storage comes from the usual aligned allocator so that every delete matches.
+void* operator new(std::size_t size) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    return ::operator new(size, std::align_val_t{__STDCPP_DEFAULT_NEW_ALIGNMENT__});
+}
+void operator delete(void* p) noexcept {
+    ::operator delete(p, std::align_val_t{__STDCPP_DEFAULT_NEW_ALIGNMENT__});
+}
+void operator delete(void* p, std::size_t) noexcept {
+    ::operator delete(p, std::align_val_t{__STDCPP_DEFAULT_NEW_ALIGNMENT__});
+}
+
+namespace {
+
+void start_engine() {
+    static bool started = false;
+    if (started) return;
+    started = true;
+    setenv("YOX_CONFIG", "", 1);
+    yox::core::init(1024, 768, 1);
+    static yox::scene::SceneManager<ProgramState> manager;
+    static Init loading(manager);
+    loading.init();  // every asset, the bindings and the music
+}
+
+// A boss wave past 10 with its escorts, the player firing rapid spread ricochet shots,
+// particles at the cap.
+void make_busy(World& world) {
+    world.reset(0);
+    world.start_wave(15);
+    world.state = WaveState::ACTIVE;
+    world.helicopters.emplace_back(HeliType::BOSS, 15);
+    world.helicopters.back().hp = world.helicopters.back().max_hp * 0.3f;
+    world.helicopters.back().pos = {512.0f, 170.0f};
+    for (float x : {200.0f, 800.0f}) {
+        world.helicopters.emplace_back(HeliType::GUNSHIP, 15);
+        world.helicopters.back().pos = {x, 260.0f};
+    }
+    world.spawn_queue.clear();
+    world.player.power_timers[static_cast<int>(PickupType::RAPID_FIRE)] = 1e6f;
+    world.player.power_timers[static_cast<int>(PickupType::SPREAD_SHOT)] = 1e6f;
+    world.player.power_timers[static_cast<int>(PickupType::RICOCHET)] = 1e6f;
+    world.player.invuln = 1e6f;  // stays alive through the whole measurement
+    while (world.effects.particles.size() < Effects::MAX_PARTICLES)
+        world.effects.explosion({512.0f, 400.0f}, 1.0f);
+    // Hold "fire" and aim at the boss.
+    yox::input::reset();
+    yox::input::_mouse_motion(512.0f, 170.0f, 0.0f, 0.0f);
+    yox::input::_mouse_button_down(1);
+    yox::input::update_actions();
+}
+
+void step(World& world) {
+    yox::input::reset();
+    yox::input::update_actions();
+    world.update(0.008f);
+    // Keep the scene busy: the boss and its escorts stay, particles stay at the cap.
+    for (Helicopter& h : world.helicopters) h.hp = std::max(h.hp, h.max_hp * 0.3f);
+    while (world.effects.particles.size() < Effects::MAX_PARTICLES)
+        world.effects.explosion({512.0f, 400.0f}, 1.0f);
+}
+
+void BM_WorldUpdateBusyBossWave(benchmark::State& state) {
+    start_engine();
+    static World world;
+    make_busy(world);
+    for (int i = 0; i < 250; ++i) step(world);  // settle: bullets in flight, vectors grown
+    std::vector<double> ns;
+    long steady_allocations = 0;
+    long steps = 0;
+    for (auto _ : state) {
+        const long before = allocations.load();
+        const auto t0 = std::chrono::steady_clock::now();
+        world.update(0.008f);
+        const auto t1 = std::chrono::steady_clock::now();
+        steady_allocations += allocations.load() - before;
+        ++steps;
+        ns.push_back(std::chrono::duration<double, std::nano>(t1 - t0).count());
+        state.PauseTiming();
+        yox::input::reset();
+        yox::input::update_actions();
+        for (Helicopter& h : world.helicopters) h.hp = std::max(h.hp, h.max_hp * 0.3f);
+        while (world.effects.particles.size() < Effects::MAX_PARTICLES)
+            world.effects.explosion({512.0f, 400.0f}, 1.0f);
+        state.ResumeTiming();
+    }
+    std::sort(ns.begin(), ns.end());
+    state.counters["median_ns"] = ns[ns.size() / 2];
+    state.counters["p99_ns"] = ns[ns.size() * 99 / 100];
+    state.counters["worst_ns"] = ns.back();
+    state.counters["share_of_8ms_step"] = ns[ns.size() / 2] / 8e6;
+    state.counters["allocations_per_step"] =
+        static_cast<double>(steady_allocations) / static_cast<double>(steps);
+    state.counters["bullets"] = static_cast<double>(world.bullets.size());
+    state.counters["particles"] = static_cast<double>(world.effects.particles.size());
+}
+BENCHMARK(BM_WorldUpdateBusyBossWave)->Iterations(2000)->Unit(benchmark::kMicrosecond);
+
+void BM_WorldDrawAndHud(benchmark::State& state) {
+    start_engine();
+    static World world;
+    make_busy(world);
+    for (int i = 0; i < 250; ++i) step(world);
+    auto target = yox::assets::create_texture(1024, 768);
+    SDL_Renderer* renderer = yox::display::get_renderer();
+    for (auto _ : state) {
+        yox::display::set_render_target(target);
+        yox::display::clear();
+        world.draw();
+        yox::display::reset_render_target();
+        world.draw_hud();
+        // Reading one pixel back makes the renderer run its queued commands.
+        const SDL_Rect one{0, 0, 1, 1};
+        SDL_DestroySurface(SDL_RenderReadPixels(renderer, &one));
+    }
+    state.counters["text_cache_entries"] =
+        static_cast<double>(yox::draw::detail::text_cache_size());
+}
+BENCHMARK(BM_WorldDrawAndHud)->Unit(benchmark::kMillisecond);
+
+}  // namespace
