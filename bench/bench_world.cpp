@@ -34,15 +34,21 @@ void operator delete(void* p, std::size_t) noexcept {
 
 namespace {
 
+// Milliseconds from nothing to a loaded game: SDL, the window, the mixer and every asset.
+double startup_ms = 0.0;
+
 void start_engine() {
     static bool started = false;
     if (started) return;
     started = true;
+    const auto t0 = std::chrono::steady_clock::now();
     setenv("YOX_CONFIG", "", 1);
     yox::core::init(1024, 768, 1);
     static yox::scene::SceneManager<ProgramState> manager;
     static Init loading(manager);
     loading.init();  // every asset, the bindings and the music
+    startup_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+                     .count();
 }
 
 // A boss wave past 10 with its escorts, the player firing rapid spread ricochet shots,
@@ -114,6 +120,7 @@ void BM_WorldUpdateBusyBossWave(benchmark::State& state) {
     state.counters["allocations_per_step"] =
         static_cast<double>(steady_allocations) / static_cast<double>(steps);
     state.counters["bullets"] = static_cast<double>(world.bullets.size());
+    state.counters["startup_ms"] = startup_ms;
     state.counters["particles"] = static_cast<double>(world.effects.particles.size());
 }
 BENCHMARK(BM_WorldUpdateBusyBossWave)->Iterations(2000)->Unit(benchmark::kMicrosecond);
