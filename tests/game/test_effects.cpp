@@ -5,6 +5,8 @@
 #include "engine/display.h"
 #include "../support/game_fakes.h"
 
+#include "../support/frame.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,6 +17,8 @@ using game_fakes::ScriptedRandom;
 using game_fakes::SoundLog;
 
 namespace {
+
+using test_support::Frame;
 
 constexpr yox::Color SMOKE{90, 80, 70, 220};
 constexpr yox::Color DEBRIS{40, 60, 40, 255};
@@ -331,18 +335,9 @@ protected:
     // Draws on black and reads one pixel back.
     template <typename Draw>
     yox::Color drawn_pixel(Draw draw, int x, int y) {
-        auto target = yox::assets::create_texture(1024, 768);
-        yox::display::set_render_target(target);
-        yox::display::clear({0, 0, 0, 255});
-        draw();
-        SDL_Surface* shot = SDL_RenderReadPixels(yox::display::get_renderer(), nullptr);
-        yox::display::reset_render_target();
-        EXPECT_NE(shot, nullptr);
-        if (!shot) return {};
-        const auto* p = static_cast<const std::uint8_t*>(shot->pixels) + y * shot->pitch + 4 * x;
-        const yox::Color c{p[0], p[1], p[2], p[3]};
-        SDL_DestroySurface(shot);
-        return c;
+        const Frame frame = Frame::of(draw);
+        EXPECT_FALSE(frame.pixels.empty());
+        return frame.pixels.empty() ? yox::Color{} : frame.at(x, y);
     }
 };
 

@@ -7,6 +7,8 @@
 #include "engine/util.h"
 #include "../support/game_fakes.h"
 
+#include "../support/frame.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -16,6 +18,8 @@ using game_fakes::FixedTextures;
 using game_fakes::SoundLog;
 
 namespace {
+
+using test_support::Frame;
 
 struct BulletCase {
     const char* name;
@@ -283,22 +287,10 @@ protected:
 
     template <typename Draw>
     void draw(Draw d) {
-        auto target = yox::assets::create_texture(1024, 768);
-        yox::display::set_render_target(target);
-        yox::display::clear({0, 0, 0, 255});
-        d();
-        SDL_Surface* shot = SDL_RenderReadPixels(yox::display::get_renderer(), nullptr);
-        yox::display::reset_render_target();
-        ASSERT_NE(shot, nullptr);
-        pixels.assign(static_cast<const std::uint8_t*>(shot->pixels),
-                      static_cast<const std::uint8_t*>(shot->pixels) + shot->pitch * shot->h);
-        pitch = shot->pitch;
-        SDL_DestroySurface(shot);
+        frame = Frame::of(d);
+        ASSERT_FALSE(frame.pixels.empty());
     }
-    yox::Color pixel(int x, int y) const {
-        const std::uint8_t* p = pixels.data() + y * pitch + 4 * x;
-        return {p[0], p[1], p[2], p[3]};
-    }
+    yox::Color pixel(int x, int y) const { return frame.at(x, y); }
     // Anything but black inside the rectangle.
     bool lit(const yox::Quad<float>& q) const {
         for (int y = static_cast<int>(q.position.y); y < static_cast<int>(q.position.y + q.size.y); ++y) {
@@ -310,8 +302,7 @@ protected:
         return false;
     }
 
-    std::vector<std::uint8_t> pixels;
-    int pitch = 0;
+    Frame frame;
 };
 
 TEST_F(EntityDrawing, CrateBoundsComeFromTheRegisteredImage) {

@@ -4,6 +4,8 @@
 #include "game/globals.h"
 #include "platform/testing.h"
 
+#include "../support/frame.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,43 +27,7 @@ using yox::input::Key;
 constexpr yox::Color WHITE{255, 255, 255, 255};
 constexpr yox::Color GOLD{255, 220, 60, 255};
 
-// The window's pixels as the last draw left them.
-struct Frame {
-    int w = 0;
-    int h = 0;
-    std::vector<yox::Color> pixels;
-
-    static Frame capture() {
-        Frame frame;
-        SDL_Surface* surface = SDL_RenderReadPixels(yox::display::get_renderer(), nullptr);
-        if (!surface) return frame;
-        frame.w = surface->w;
-        frame.h = surface->h;
-        for (int y = 0; y < surface->h; ++y) {
-            const auto* row =
-                static_cast<const std::uint8_t*>(surface->pixels) + y * surface->pitch;
-            for (int x = 0; x < surface->w; ++x)
-                frame.pixels.push_back(
-                    {row[4 * x], row[4 * x + 1], row[4 * x + 2], row[4 * x + 3]});
-        }
-        SDL_DestroySurface(surface);
-        return frame;
-    }
-
-    yox::Color at(int x, int y) const { return pixels[static_cast<std::size_t>(y * w + x)]; }
-
-    // Pixels of exactly this colour in [x0, x1) × [y0, y1), clipped to the frame.
-    int count(yox::Color colour, int x0, int y0, int x1, int y1) const {
-        x0 = std::max(x0, 0);
-        y0 = std::max(y0, 0);
-        x1 = std::min(x1, w);
-        y1 = std::min(y1, h);
-        int n = 0;
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x) n += at(x, y) == colour;
-        return n;
-    }
-};
+using test_support::Frame;
 
 fs::path program_dir() { return fs::read_symlink("/proc/self/exe").parent_path(); }
 

@@ -3,6 +3,7 @@
 #include "engine/assets.h"
 #include "engine/core.h"
 #include "engine/display.h"
+#include "../support/frame.h"
 #include "../support/game_fakes.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,8 @@ using game_fakes::ScriptedRandom;
 using game_fakes::SoundLog;
 
 namespace {
+
+using test_support::Frame;
 
 constexpr float DT = 0.008f;
 
@@ -828,22 +831,10 @@ protected:
     // Draws the display on black and keeps the pixels.
     void draw_hud() {
         texts.clear();
-        auto target = yox::assets::create_texture(1024, 768);
-        yox::display::set_render_target(target);
-        yox::display::clear({0, 0, 0, 255});
-        world.draw_hud();
-        SDL_Surface* shot = SDL_RenderReadPixels(yox::display::get_renderer(), nullptr);
-        yox::display::reset_render_target();
-        ASSERT_NE(shot, nullptr);
-        pixels.assign(static_cast<const std::uint8_t*>(shot->pixels),
-                      static_cast<const std::uint8_t*>(shot->pixels) + shot->pitch * shot->h);
-        pitch = shot->pitch;
-        SDL_DestroySurface(shot);
+        frame = Frame::of([this] { world.draw_hud(); });
+        ASSERT_FALSE(frame.pixels.empty());
     }
-    yox::Color pixel(int x, int y) const {
-        const std::uint8_t* p = pixels.data() + y * pitch + 4 * x;
-        return {p[0], p[1], p[2], p[3]};
-    }
+    yox::Color pixel(int x, int y) const { return frame.at(x, y); }
     std::optional<DrawnText> text(const std::string& t) const {
         for (const DrawnText& d : texts) {
             if (d.text == t) return d;
@@ -854,8 +845,7 @@ protected:
     SoundLog sounds;
     World world;
     std::vector<DrawnText> texts;
-    std::vector<std::uint8_t> pixels;
-    int pitch = 0;
+    Frame frame;
 };
 
 TEST_F(WorldDrawing, HealthColoursFollowTheFractionInFloat) {
