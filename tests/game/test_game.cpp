@@ -6,6 +6,7 @@
 #include "platform/testing.h"
 
 #include "../support/frame.h"
+#include "../support/headless_game.h"
 
 #include <gtest/gtest.h>
 
@@ -48,21 +49,7 @@ std::string read_best_score() {
     return text.str();
 }
 
-void start_engine() {
-    static bool started = false;
-    if (started) return;
-    started = true;
-    const fs::path data_home =
-        fs::temp_directory_path() / ("varnok_game_" + std::to_string(::getpid()));
-    fs::remove_all(data_home);
-    fs::create_directories(data_home);
-    ::setenv("XDG_DATA_HOME", data_home.c_str(), 1);
-    // The test window never has the focus; pads must still be heard.
-    SDL_SetHint("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1");
-    yox::core::init(1024, 768, 1);
-    static yox::scene::SceneManager<ProgramState> loader;
-    Init(loader).init();
-}
+void start_engine() { test_support::start_headless_game("game"); }
 
 struct PlayScene : ::testing::Test {
     static void SetUpTestSuite() { start_engine(); }

@@ -5,6 +5,7 @@
 #include "platform/testing.h"
 
 #include "../support/frame.h"
+#include "../support/headless_game.h"
 
 #include <gtest/gtest.h>
 
@@ -36,21 +37,7 @@ void write_best_score(const std::string& text) {
 }
 
 struct TitleScene : ::testing::Test {
-    static void SetUpTestSuite() {
-        static bool started = false;
-        if (started) return;
-        started = true;
-        const fs::path data_home =
-            fs::temp_directory_path() / ("varnok_menu_" + std::to_string(::getpid()));
-        fs::remove_all(data_home);
-        fs::create_directories(data_home);
-        ::setenv("XDG_DATA_HOME", data_home.c_str(), 1);
-        // The test window never has the focus; pads must still be heard.
-        SDL_SetHint("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1");
-        yox::core::init(1024, 768, 1);
-        static yox::scene::SceneManager<ProgramState> loader;
-        Init(loader).init();
-    }
+    static void SetUpTestSuite() { test_support::start_headless_game("menu"); }
 
     // One pump, as the loop runs it before a scene's update.
     static void pump() { yox::core::update(); }

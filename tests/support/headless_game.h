@@ -1,0 +1,33 @@
+// Starts the real game headless once per process: a private data directory for the best
+// score, every asset loaded by the loading scene, gamepads heard without window focus.
+#pragma once
+
+#include "engine/core.h"
+#include "game/init.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <unistd.h>  // getpid
+
+namespace test_support {
+
+inline void start_headless_game(const std::string& tag) {
+    static bool started = false;
+    if (started) return;
+    started = true;
+    namespace fs = std::filesystem;
+    const fs::path data_home =
+        fs::temp_directory_path() / ("varnok_" + tag + "_" + std::to_string(::getpid()));
+    fs::remove_all(data_home);
+    fs::create_directories(data_home);
+    ::setenv("XDG_DATA_HOME", data_home.c_str(), 1);
+    // The test window never has the focus; pads must still be heard.
+    SDL_SetHint("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1");
+    yox::core::init(1024, 768, 1);
+    static yox::scene::SceneManager<ProgramState> loader;
+    Init(loader).init();
+}
+
+}  // namespace test_support
