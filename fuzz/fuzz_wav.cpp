@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 
 using namespace sdl3;
 
@@ -18,25 +19,49 @@ namespace {
 constexpr int block_frames = 1024;
 constexpr int blocks = 4;
 
-// Plays the audio twice over (so the loop seam is crossed) and checks every output sample.
-void play(MIX_Audio* audio) {
-    const SDL_AudioSpec spec{SDL_AUDIO_F32, 2, 48000};
-    MIX_Mixer* mixer = MIX_CreateMixer(&spec);
+// How the decoded samples are walked: at the file's pace, looping once so the seam is crossed,
+// and at the largest pitch into a slow mixer, looping forever, for the longest strides.
+struct Playback {
+    SDL_AudioSpec spec;
+    float ratio;
+    Sint64 loops;
+};
+constexpr Playback playbacks[] = {
+    {{SDL_AUDIO_F32, 2, 48000}, 1.0f, 1},
+    {{SDL_AUDIO_F32, 1, 8000}, 100.0f, -1},
+};
+
+MIX_Mixer* start(MIX_Audio* audio, const Playback& playback) {
+    MIX_Mixer* mixer = MIX_CreateMixer(&playback.spec);
     FUZZ_CHECK(mixer);
     MIX_Track* track = MIX_CreateTrack(mixer);
     FUZZ_CHECK(track && MIX_SetTrackAudio(track, audio));
+    FUZZ_CHECK(MIX_SetTrackFrequencyRatio(track, playback.ratio));
     const SDL_PropertiesID options = SDL_CreateProperties();
-    FUZZ_CHECK(options && SDL_SetNumberProperty(options, MIX_PROP_PLAY_LOOPS_NUMBER, 1));
+    FUZZ_CHECK(options && SDL_SetNumberProperty(options, MIX_PROP_PLAY_LOOPS_NUMBER, playback.loops));
     FUZZ_CHECK(MIX_PlayTrack(track, options));
     SDL_DestroyProperties(options);
-    // The track holds the audio from here on; destroying the mixer frees it.
-    MIX_DestroyAudio(audio);
+    return mixer;
+}
+
+// Mixes a few blocks and checks every output sample.
+void generate(MIX_Mixer* mixer) {
     static float out[block_frames * 2];
     for (int i = 0; i < blocks; ++i) {
         FUZZ_CHECK(MIX_Generate(mixer, out, sizeof out) == static_cast<int>(sizeof out));
         for (const float sample : out) FUZZ_CHECK(sample >= -1.0f && sample <= 1.0f);
     }
-    MIX_DestroyMixer(mixer);
+}
+
+void play(MIX_Audio* audio) {
+    MIX_Mixer* mixers[std::size(playbacks)];
+    for (std::size_t i = 0; i < std::size(playbacks); ++i) mixers[i] = start(audio, playbacks[i]);
+    // The tracks hold the audio from here on; destroying the last mixer frees it.
+    MIX_DestroyAudio(audio);
+    for (MIX_Mixer* mixer : mixers) {
+        generate(mixer);
+        MIX_DestroyMixer(mixer);
+    }
 }
 
 }  // namespace
