@@ -7,7 +7,6 @@
 #include "fuzz/support.h"
 #include "platform/sdl.h"
 
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
