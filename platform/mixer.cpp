@@ -218,7 +218,8 @@ MIX_Audio* decode_wav(const char* path) {
         if (!samples) {
             ::SDL_OutOfMemory();
         } else {
-            std::memcpy(samples, pcm, pcm_bytes);
+            // SDL2 hands back no buffer at all for data that decodes to nothing.
+            if (pcm_bytes > 0) std::memcpy(samples, pcm, pcm_bytes);
             cvt.buf = samples;
             cvt.len = static_cast<int>(pcm_bytes);
             if (cvt.needed && ::SDL_ConvertAudio(&cvt) < 0) {
