@@ -111,6 +111,18 @@ const char* name_of(ProgramState id) {
     return "?";
 }
 
+std::string describe(const Sample& s) {
+    std::ostringstream line;
+    line << "soak minute " << s.minute << " (" << name_of(s.scene) << "): rss "
+         << s.memory.rss_kb << " kB, peak " << s.memory.hwm_kb << " kB, heap "
+         << s.memory.heap_kb << " kB; particles " << s.particles << ", bullets " << s.bullets
+         << ", helicopters " << s.helicopters << ", floating texts " << s.texts
+         << ", text cache " << s.text_cache << "; wave " << s.wave << ", score " << s.score
+         << ", lives " << s.lives << ", hp " << s.hp << (s.paused ? ", paused" : "")
+         << (s.over ? ", game over" : "");
+    return line.str();
+}
+
 // Input as a player would give it: events pushed into the queue, seen at the next pump.
 // Held keys and buttons are remembered so that each change is pushed once.
 class Hands {
@@ -359,6 +371,7 @@ struct Soak {
         s.paused = game->paused;
         s.over = world.game_over;
         samples.push_back(s);
+        yox::log::info(describe(s));
     }
 };
 
@@ -396,17 +409,6 @@ private:
     int steps = 0;
 };
 
-std::string describe(const Sample& s) {
-    std::ostringstream line;
-    line << "soak minute " << s.minute << " (" << name_of(s.scene) << "): rss "
-         << s.memory.rss_kb << " kB, peak " << s.memory.hwm_kb << " kB, heap "
-         << s.memory.heap_kb << " kB; particles " << s.particles << ", bullets " << s.bullets
-         << ", helicopters " << s.helicopters << ", floating texts " << s.texts
-         << ", text cache " << s.text_cache << "; wave " << s.wave << ", score " << s.score
-         << ", lives " << s.lives << ", hp " << s.hp << (s.paused ? ", paused" : "")
-         << (s.over ? ", game over" : "");
-    return line.str();
-}
 
 TEST(Soak, TenMinutesOfTheWholeProgramStayFlat) {
     std::ostringstream log;
@@ -447,7 +449,6 @@ TEST(Soak, TenMinutesOfTheWholeProgramStayFlat) {
                   *std::max_element(soak.over_scores.begin(), soak.over_scores.end()));
         soak.game.reset();
     }
-    for (const Sample& s : soak.samples) yox::log::info(describe(s));
     const double wall_s =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_start).count();
     yox::log::info(fmt::format(
@@ -502,8 +503,8 @@ TEST(Soak, TenMinutesOfTheWholeProgramStayFlat) {
     // frame, per run or per visit shows as growth after it. The text cache's churn and the
     // entity vectors move the live heap by about 2 MB; 4 MB is still under the 6 MB that two
     // leaked full-window targets would add, and catches more than 2 kB leaked per frame.
-    // Resident memory, with the allocator's threshold fixed, creeps by under 1.5 MB over the
-    // eight minutes (fragmentation: the live heap does not follow); 6 MB leaves four times that.
+    // Resident memory, with the allocator's threshold fixed, creeps by up to about 2 MB over
+    // the eight minutes (fragmentation: the live heap does not follow); 6 MB is three times that.
     const Sample& base = soak.samples[1];
     for (const Sample& s : soak.samples) {
         if (s.minute <= base.minute) continue;
