@@ -7,6 +7,7 @@
 #include "game/init.h"
 #include "game/menu.h"
 
+#include "engine/random_testing.h"
 #include "engine/yox.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <random>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -426,6 +428,10 @@ TEST(Soak, TenMinutesOfTheWholeProgramStayFlat) {
     // blocks' pages in its heap, a one-off rise in resident memory at a random moment.
     mallopt(M_MMAP_THRESHOLD, 256 * 1024);
 #endif
+    // A fixed sequence of draws: the scripted story (an autopilot that survives its first
+    // visits and dies when told to) then plays the same way on every run.
+    std::mt19937 draws(20261215);
+    yox::random::testing::set_source([&draws] { return static_cast<std::uint32_t>(draws()); });
     const auto wall_start = std::chrono::steady_clock::now();
     yox::core::init(1024, 768, 1);
     Soak soak;
@@ -518,6 +524,7 @@ TEST(Soak, TenMinutesOfTheWholeProgramStayFlat) {
 
     // Nothing went wrong that the program reported.
     EXPECT_EQ(log.str().find("[ERROR]"), std::string::npos) << log.str();
+    yox::random::testing::reset_source();
 }
 
 }  // namespace
