@@ -1,20 +1,41 @@
 #include "platform/backend.h"
 
-#include <map>
+#include <cstring>
+#include <deque>
 #include <mutex>
 #include <string>
-#include <unordered_map>
 #include <variant>
+#include <vector>
 
 namespace sdl3 {
 namespace {
 
 using Value = std::variant<Sint64, float, bool, std::string>;
 
+// Entries and sets are recycled, never freed: a sound starts with a short-lived set of
+// options, and after the first few no start allocates. Deques keep every element in
+// place, so a string handed out stays where it is while others come and go.
+struct Entry {
+    std::string name;
+    Value value;
+    bool live = false;
+};
+
+struct Set {
+    Uint32 generation = 0;
+    bool live = false;
+    std::deque<Entry> entries;
+};
+
+// An id is the slot number (from 1) in its low 16 bits and the slot's generation above,
+// so an id of a destroyed set no longer matches once its slot is used again.
+constexpr Uint32 slot_bits = 16;
+constexpr Uint32 slot_mask = (1u << slot_bits) - 1;
+
 struct Registry {
     std::mutex lock;
-    SDL_PropertiesID next_id = 1;
-    std::unordered_map<SDL_PropertiesID, std::map<std::string, Value, std::less<>>> sets;
+    std::deque<Set> sets;
+    std::vector<Uint32> free_slots;
 };
 
 // Leaked on purpose: sets may still be read from static destructors at exit.
@@ -23,14 +44,38 @@ Registry& registry() {
     return *r;
 }
 
+Set* find_set(Registry& r, SDL_PropertiesID props) {
+    const Uint32 slot = props & slot_mask;
+    if (slot == 0 || slot > r.sets.size()) return nullptr;
+    Set& set = r.sets[slot - 1];
+    return set.live && set.generation == (props >> slot_bits) ? &set : nullptr;
+}
+
+Entry* find_entry(Set& set, const char* name) {
+    for (Entry& e : set.entries)
+        if (e.live && e.name == name) return &e;
+    return nullptr;
+}
+
 template <typename T>
 bool set_value(SDL_PropertiesID props, const char* name, T value) {
     if (!name || !*name) return detail::fail_null("name");
     Registry& r = registry();
     std::lock_guard guard(r.lock);
-    auto set = r.sets.find(props);
-    if (set == r.sets.end()) return detail::fail_null("props");
-    set->second.insert_or_assign(name, Value(std::move(value)));
+    Set* set = find_set(r, props);
+    if (!set) return detail::fail_null("props");
+    Entry* entry = find_entry(*set, name);
+    if (!entry) {
+        for (Entry& e : set->entries)
+            if (!e.live) {
+                entry = &e;
+                break;
+            }
+        if (!entry) entry = &set->entries.emplace_back();
+        entry->name.assign(name, std::strlen(name));
+        entry->live = true;
+    }
+    entry->value = std::move(value);
     return true;
 }
 
@@ -40,11 +85,10 @@ T get_value(SDL_PropertiesID props, const char* name, T default_value) {
     if (!name) return default_value;
     Registry& r = registry();
     std::lock_guard guard(r.lock);
-    auto set = r.sets.find(props);
-    if (set == r.sets.end()) return default_value;
-    auto entry = set->second.find(name);
-    if (entry == set->second.end()) return default_value;
-    if (const T* value = std::get_if<T>(&entry->second)) return *value;
+    Set* set = find_set(r, props);
+    Entry* entry = set ? find_entry(*set, name) : nullptr;
+    if (!entry) return default_value;
+    if (const T* value = std::get_if<T>(&entry->value)) return *value;
     return default_value;
 }
 
@@ -53,15 +97,34 @@ T get_value(SDL_PropertiesID props, const char* name, T default_value) {
 SDL_PropertiesID SDL_CreateProperties() {
     Registry& r = registry();
     std::lock_guard guard(r.lock);
-    SDL_PropertiesID id = r.next_id++;
-    r.sets[id];
-    return id;
+    Uint32 slot;
+    if (!r.free_slots.empty()) {
+        slot = r.free_slots.back();
+        r.free_slots.pop_back();
+    } else {
+        if (r.sets.size() >= slot_mask) {
+            detail::fail("Too many property sets");
+            return 0;
+        }
+        r.sets.emplace_back();
+        slot = static_cast<Uint32>(r.sets.size());
+    }
+    Set& set = r.sets[slot - 1];
+    // A generation of 0 would let an id equal a bare slot number; skip it on wrap.
+    set.generation = (set.generation + 1) & (0xFFFFFFFFu >> slot_bits);
+    if (set.generation == 0) set.generation = 1;
+    set.live = true;
+    return (set.generation << slot_bits) | slot;
 }
 
 void SDL_DestroyProperties(SDL_PropertiesID props) {
     Registry& r = registry();
     std::lock_guard guard(r.lock);
-    r.sets.erase(props);
+    Set* set = find_set(r, props);
+    if (!set) return;
+    set->live = false;
+    for (Entry& e : set->entries) e.live = false;
+    r.free_slots.push_back(props & slot_mask);
 }
 
 bool SDL_SetNumberProperty(SDL_PropertiesID props, const char* name, Sint64 value) {
@@ -98,12 +161,11 @@ const char* SDL_GetStringProperty(SDL_PropertiesID props, const char* name,
     if (!name) return default_value;
     Registry& r = registry();
     std::lock_guard guard(r.lock);
-    auto set = r.sets.find(props);
-    if (set == r.sets.end()) return default_value;
-    auto entry = set->second.find(name);
-    if (entry == set->second.end()) return default_value;
+    Set* set = find_set(r, props);
+    Entry* entry = set ? find_entry(*set, name) : nullptr;
     // Stays valid until the property is changed or its set destroyed, as in SDL.
-    if (const auto* text = std::get_if<std::string>(&entry->second)) return text->c_str();
+    if (entry)
+        if (const auto* text = std::get_if<std::string>(&entry->value)) return text->c_str();
     return default_value;
 }
 
@@ -111,18 +173,17 @@ bool SDL_HasProperty(SDL_PropertiesID props, const char* name) {
     if (!name) return false;
     Registry& r = registry();
     std::lock_guard guard(r.lock);
-    auto set = r.sets.find(props);
-    return set != r.sets.end() && set->second.count(name) > 0;
+    Set* set = find_set(r, props);
+    return set && find_entry(*set, name);
 }
 
 bool SDL_ClearProperty(SDL_PropertiesID props, const char* name) {
     if (!name) return detail::fail_null("name");
     Registry& r = registry();
     std::lock_guard guard(r.lock);
-    auto set = r.sets.find(props);
-    if (set == r.sets.end()) return detail::fail_null("props");
-    auto entry = set->second.find(name);
-    if (entry != set->second.end()) set->second.erase(entry);
+    Set* set = find_set(r, props);
+    if (!set) return detail::fail_null("props");
+    if (Entry* entry = find_entry(*set, name)) entry->live = false;
     return true;
 }
 
