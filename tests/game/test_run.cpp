@@ -8,6 +8,8 @@
 #include "engine/input.h"
 #include "../support/game_fakes.h"
 
+#include "../support/autopilot.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -41,15 +43,7 @@ struct Autopilot {
     void drive(const World& world) {
         reset();
         const yox::Vec2<float> centre = world.player.pos + yox::Vec2<float>{24.5f, 22.5f};
-        const Helicopter* target = nullptr;
-        float best = std::numeric_limits<float>::max();
-        for (const Helicopter& h : world.helicopters) {
-            const float d = std::fabs(h.pos.x - centre.x);
-            if (h.hp > 0.0f && d < best) {
-                best = d;
-                target = &h;
-            }
-        }
+        const Helicopter* target = test_support::nearest_helicopter(world, centre.x);
         bool threatened = false;
         for (const Bullet& b : world.bullets)
             if (!b.from_player && std::fabs(b.pos.x - centre.x) < 60.0f && b.pos.y > centre.y - 120.0f)

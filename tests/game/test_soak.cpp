@@ -10,6 +10,8 @@
 #include "engine/random_testing.h"
 #include "engine/yox.h"
 
+#include "../support/autopilot.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -189,15 +191,7 @@ private:
 // dashes when a shot is about to land, and fires at its target.
 void fly_autopilot(const World& world, Hands& hands, int step) {
     const yox::Vec2<float> centre = world.player.pos + yox::Vec2<float>{24.5f, 22.5f};
-    const Helicopter* target = nullptr;
-    float best = std::numeric_limits<float>::max();
-    for (const Helicopter& h : world.helicopters) {
-        const float d = std::fabs(h.pos.x - centre.x);
-        if (h.hp > 0.0f && d < best) {
-            best = d;
-            target = &h;
-        }
-    }
+    const Helicopter* target = test_support::nearest_helicopter(world, centre.x);
     float threat = 0.0f;  // signed: where the nearest incoming shot is, left or right
     float nearest = std::numeric_limits<float>::max();
     for (const Bullet& b : world.bullets) {
