@@ -121,8 +121,18 @@ bool begin_drawing(SDL_Renderer* renderer) {
     return true;
 }
 
+// Textures outlived by their renderer stay as husks until destroyed, so a stale pointer is
+// refused rather than followed; kept here so that they are never reported as leaks.
+std::unordered_set<SDL_Texture*> dead_textures;
+
+// Null and dead textures are refused alike, as SDL3 refuses any invalid object.
+bool live(const SDL_Texture* texture) {
+    if (!texture || !texture->renderer) return detail::fail_null("texture");
+    return true;
+}
+
 bool check_texture(const SDL_Renderer* renderer, const SDL_Texture* texture) {
-    if (!texture) return detail::fail_null("texture");
+    if (!live(texture)) return false;
     if (texture->renderer != renderer)
         return detail::fail("Texture was not created with this renderer");
     return true;
@@ -196,7 +206,12 @@ void SDL_DestroyRenderer(SDL_Renderer* renderer) {
         return;
     }
     ::SDL_DelEventWatch(note_resize, renderer);
-    for (SDL_Texture* texture : renderer->textures) delete texture;  // SDL2 frees the handles
+    // SDL2 frees the handles; ours stay, dead, for whoever still holds them.
+    for (SDL_Texture* texture : renderer->textures) {
+        texture->handle = nullptr;
+        texture->renderer = nullptr;
+        dead_textures.insert(texture);
+    }
     ::SDL_DestroyRenderer(renderer->handle);
     renderer->window->renderer = nullptr;
     delete renderer;
@@ -436,6 +451,10 @@ SDL_Texture* SDL_CreateTextureFromSurface(SDL_Renderer* renderer, SDL_Surface* s
 }
 
 void SDL_DestroyTexture(SDL_Texture* texture) {
+    if (dead_textures.erase(texture)) {
+        delete texture;
+        return;
+    }
     if (!texture) {
         detail::fail_null("texture");
         return;
@@ -449,49 +468,49 @@ void SDL_DestroyTexture(SDL_Texture* texture) {
 }
 
 bool SDL_GetTextureSize(SDL_Texture* texture, float* w, float* h) {
-    if (!texture) return detail::fail_null("texture");
+    if (!live(texture)) return false;
     if (w) *w = static_cast<float>(texture->w);
     if (h) *h = static_cast<float>(texture->h);
     return true;
 }
 
 bool SDL_SetTextureColorMod(SDL_Texture* texture, Uint8 r, Uint8 g, Uint8 b) {
-    if (!texture) return detail::fail_null("texture");
+    if (!live(texture)) return false;
     return ::SDL_SetTextureColorMod(texture->handle, r, g, b) == 0;
 }
 
 bool SDL_GetTextureColorMod(SDL_Texture* texture, Uint8* r, Uint8* g, Uint8* b) {
-    if (!texture) return detail::fail_null("texture");
+    if (!live(texture)) return false;
     return ::SDL_GetTextureColorMod(texture->handle, r, g, b) == 0;
 }
 
 bool SDL_SetTextureAlphaMod(SDL_Texture* texture, Uint8 alpha) {
-    if (!texture) return detail::fail_null("texture");
+    if (!live(texture)) return false;
     if (::SDL_SetTextureAlphaMod(texture->handle, alpha) != 0) return false;
     texture->alpha = static_cast<float>(alpha) / 255.0f;
     return true;
 }
 
 bool SDL_SetTextureAlphaModFloat(SDL_Texture* texture, float alpha) {
-    if (!texture) return detail::fail_null("texture");
+    if (!live(texture)) return false;
     if (::SDL_SetTextureAlphaMod(texture->handle, colour_byte(alpha)) != 0) return false;
     texture->alpha = alpha;
     return true;
 }
 
 bool SDL_GetTextureAlphaModFloat(SDL_Texture* texture, float* alpha) {
-    if (!texture) return detail::fail_null("texture");
+    if (!live(texture)) return false;
     if (alpha) *alpha = texture->alpha;
     return true;
 }
 
 bool SDL_SetTextureBlendMode(SDL_Texture* texture, SDL_BlendMode mode) {
-    if (!texture) return detail::fail_null("texture");
+    if (!live(texture)) return false;
     return ::SDL_SetTextureBlendMode(texture->handle, static_cast<::SDL_BlendMode>(mode)) == 0;
 }
 
 bool SDL_GetTextureBlendMode(SDL_Texture* texture, SDL_BlendMode* mode) {
-    if (!texture) return detail::fail_null("texture");
+    if (!live(texture)) return false;
     if (!mode) return detail::fail_null("blendMode");
     ::SDL_BlendMode value;
     if (::SDL_GetTextureBlendMode(texture->handle, &value) != 0) return false;
@@ -500,7 +519,7 @@ bool SDL_GetTextureBlendMode(SDL_Texture* texture, SDL_BlendMode* mode) {
 }
 
 bool SDL_SetTextureScaleMode(SDL_Texture* texture, SDL_ScaleMode mode) {
-    if (!texture) return detail::fail_null("texture");
+    if (!live(texture)) return false;
     // SDL2 also knows a "best" mode; SDL3 has only these two.
     if (mode != SDL_SCALEMODE_NEAREST && mode != SDL_SCALEMODE_LINEAR)
         return detail::fail_null("scaleMode");
@@ -508,7 +527,7 @@ bool SDL_SetTextureScaleMode(SDL_Texture* texture, SDL_ScaleMode mode) {
 }
 
 bool SDL_GetTextureScaleMode(SDL_Texture* texture, SDL_ScaleMode* mode) {
-    if (!texture) return detail::fail_null("texture");
+    if (!live(texture)) return false;
     if (!mode) return detail::fail_null("scaleMode");
     ::SDL_ScaleMode value;
     if (::SDL_GetTextureScaleMode(texture->handle, &value) != 0) return false;

@@ -378,6 +378,62 @@ TEST_F(Render, TexturesOfAnotherRendererAreRefused) {
     SDL_DestroyWindow(other_window);
 }
 
+// A texture outlived by its renderer is a dead handle: refused by every call (and never
+// followed into freed memory), and destroying it frees only the handle.
+TEST_F(Render, TexturesOfADestroyedRendererAreDeadHandles) {
+    open(320, 240);
+    SDL_Window* other_window = SDL_CreateWindow("other", 64, 64, 0);
+    ASSERT_NE(other_window, nullptr);
+    SDL_Renderer* other = SDL_CreateRenderer(other_window, nullptr);
+    ASSERT_NE(other, nullptr);
+    SDL_Texture* dead =
+        SDL_CreateTexture(other, SDL_PIXELFORMAT_RGBA8888, SDL_TEXTUREACCESS_TARGET, 4, 4);
+    ASSERT_NE(dead, nullptr);
+    SDL_DestroyRenderer(other);
+    SDL_DestroyWindow(other_window);
+
+    float w = 0, h = 0, alpha = 0;
+    Uint8 r, g, b;
+    SDL_BlendMode blend;
+    SDL_ScaleMode scale;
+    const SDL_Vertex triangle[] = {vertex(0, 0, {1, 1, 1, 1}), vertex(4, 0, {1, 1, 1, 1}),
+                                   vertex(0, 4, {1, 1, 1, 1})};
+    const std::vector<std::pair<const char*, std::function<bool()>>> calls = {
+        {"size", [&] { return SDL_GetTextureSize(dead, &w, &h); }},
+        {"set colour", [&] { return SDL_SetTextureColorMod(dead, 1, 2, 3); }},
+        {"get colour", [&] { return SDL_GetTextureColorMod(dead, &r, &g, &b); }},
+        {"set alpha", [&] { return SDL_SetTextureAlphaMod(dead, 9); }},
+        {"set alpha float", [&] { return SDL_SetTextureAlphaModFloat(dead, 0.5f); }},
+        {"get alpha", [&] { return SDL_GetTextureAlphaModFloat(dead, &alpha); }},
+        {"set blend", [&] { return SDL_SetTextureBlendMode(dead, SDL_BLENDMODE_ADD); }},
+        {"get blend", [&] { return SDL_GetTextureBlendMode(dead, &blend); }},
+        {"set scale", [&] { return SDL_SetTextureScaleMode(dead, SDL_SCALEMODE_NEAREST); }},
+        {"get scale", [&] { return SDL_GetTextureScaleMode(dead, &scale); }},
+        {"copy", [&] { return SDL_RenderTexture(renderer, dead, nullptr, nullptr); }},
+        {"rotated",
+         [&] {
+             return SDL_RenderTextureRotated(renderer, dead, nullptr, nullptr, 0, nullptr,
+                                             SDL_FLIP_NONE);
+         }},
+        {"target", [&] { return SDL_SetRenderTarget(renderer, dead); }},
+        {"geometry", [&] { return SDL_RenderGeometry(renderer, dead, triangle, 3, nullptr, 0); }},
+    };
+    for (const auto& [name, call] : calls) {
+        SCOPED_TRACE(name);
+        SDL_SetError("");
+        EXPECT_FALSE(call());
+        EXPECT_NE(std::string(SDL_GetError()).find("texture"), std::string::npos);
+    }
+    EXPECT_EQ(SDL_GetRenderTarget(renderer), nullptr);
+    SDL_DestroyTexture(dead);
+    // The live renderer is untouched.
+    SDL_Texture* canvas = target(4, 4, ink);
+    Surface pixels = read_pixels(renderer);
+    ASSERT_NE(pixels, nullptr);
+    EXPECT_EQ(pixel(pixels.get(), 2, 2), ink);
+    SDL_DestroyTexture(canvas);
+}
+
 struct LetterboxCase {
     int window_w, window_h;
     SDL_Rect area;  // where the 1024 × 768 logical area lands, in window pixels
