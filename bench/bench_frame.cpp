@@ -1,0 +1,162 @@
+// The whole frame of the play scene on a busy boss moment (clear, the scene's draw, present)
+// against SDL2 alone drawing the same content in its cheapest form, in the same run. Set
+// SDL_RENDER_DRIVER to pick the renderer (software on the dummy driver by default).
+#include "engine/yox.h"
+#include "game/game.h"
+#include "game/init.h"
+#include "game/world.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <new>
+#include <string>
+#include <vector>
+
+#include <unistd.h>  // getpid
+
+namespace frame_bench {
+void start_recording();
+void stop_recording();
+int recorded_commands();
+bool open_baseline(int w, int h);
+void draw_baseline();
+void close_baseline();
+}  // namespace frame_bench
+
+namespace {
+
+std::atomic<long> allocations{0};
+
+}  // namespace
+
+// Counts every allocation of the process, so a steady frame can be shown to make none;
+// the storage comes from the usual aligned allocator so that every delete matches.
+void* operator new(std::size_t size) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    return ::operator new(size, std::align_val_t{__STDCPP_DEFAULT_NEW_ALIGNMENT__});
+}
+void operator delete(void* p) noexcept {
+    ::operator delete(p, std::align_val_t{__STDCPP_DEFAULT_NEW_ALIGNMENT__});
+}
+void operator delete(void* p, std::size_t) noexcept {
+    ::operator delete(p, std::align_val_t{__STDCPP_DEFAULT_NEW_ALIGNMENT__});
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+// A private data directory (the best score) and a config that turns vsync off, so a frame
+// costs what its drawing costs.
+fs::path scratch;
+
+void start_engine() {
+    static bool started = false;
+    if (started) return;
+    started = true;
+    scratch = fs::temp_directory_path() / ("varnok_bench_frame_" + std::to_string(::getpid()));
+    fs::create_directories(scratch);
+    std::ofstream(scratch / "bench.cfg") << "display.vsync = off\n";
+    setenv("YOX_CONFIG", (scratch / "bench.cfg").c_str(), 1);
+    setenv("XDG_DATA_HOME", scratch.c_str(), 1);
+    yox::core::init(1024, 768, 1);
+    static yox::scene::SceneManager<ProgramState> manager;
+    static Init loading(manager);
+    loading.init();
+}
+
+// A boss wave past 10 with its escorts, the player firing rapid spread ricochet shots,
+// particles at the cap.
+void make_busy(World& world) {
+    world.start_wave(15);
+    world.state = WaveState::ACTIVE;
+    world.helicopters.emplace_back(HeliType::BOSS, 15);
+    world.helicopters.back().hp = world.helicopters.back().max_hp * 0.3f;
+    world.helicopters.back().pos = {512.0f, 170.0f};
+    for (float x : {200.0f, 800.0f}) {
+        world.helicopters.emplace_back(HeliType::GUNSHIP, 15);
+        world.helicopters.back().pos = {x, 260.0f};
+    }
+    world.spawn_queue.clear();
+    for (PickupType p : {PickupType::RAPID_FIRE, PickupType::SPREAD_SHOT, PickupType::RICOCHET})
+        world.player.power_timers[static_cast<int>(p)] = 1e6f;
+    world.player.invuln = 1e6f;
+    yox::input::reset();
+    yox::input::_mouse_motion(512.0f, 170.0f, 0.0f, 0.0f);
+    yox::input::_mouse_button_down(1);
+    yox::input::update_actions();
+    for (int i = 0; i < 250; ++i) {
+        yox::input::reset();
+        yox::input::update_actions();
+        world.update(0.008f);
+        for (Helicopter& h : world.helicopters) h.hp = std::max(h.hp, h.max_hp * 0.3f);
+        while (world.effects.particles.size() < Effects::MAX_PARTICLES)
+            world.effects.explosion({512.0f, 400.0f}, 1.0f);
+    }
+}
+
+void draw_ours(Game& game) {
+    yox::display::clear();
+    game.draw();
+    yox::display::present();
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// Frames alternate between ours and the baseline so that both see the same machine load.
+void BM_BusyFrameAgainstSdl2(benchmark::State& state) {
+    start_engine();
+    static yox::scene::SceneManager<ProgramState> manager;
+    static Game game(manager);
+    game.init();
+    make_busy(game.world);
+    for (int i = 0; i < 20; ++i) draw_ours(game);  // warm: text cache, SDL2's buffers
+    frame_bench::start_recording();
+    draw_ours(game);
+    frame_bench::stop_recording();
+    if (!frame_bench::open_baseline(1024, 768)) {
+        state.SkipWithError(SDL_GetError());
+        return;
+    }
+    for (int i = 0; i < 20; ++i) frame_bench::draw_baseline();
+    std::vector<double> ours, baseline, ratios;
+    long steady_allocations = 0;
+    for (auto _ : state) {
+        const long before = allocations.load();
+        const auto t0 = Clock::now();
+        draw_ours(game);
+        const auto t1 = Clock::now();
+        steady_allocations += allocations.load() - before;
+        frame_bench::draw_baseline();
+        const auto t2 = Clock::now();
+        ours.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        baseline.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
+        ratios.push_back(ours.back() / baseline.back());
+    }
+    frame_bench::close_baseline();
+    state.counters["ours_ms"] = median(ours);
+    state.counters["baseline_ms"] = median(baseline);
+    state.counters["ours_over_baseline"] = median(ours) / median(baseline);
+    state.counters["median_frame_ratio"] = median(ratios);
+    state.counters["allocations_per_frame"] =
+        static_cast<double>(steady_allocations) / static_cast<double>(ours.size());
+    state.counters["sdl2_commands"] = frame_bench::recorded_commands();
+    state.counters["particles"] = static_cast<double>(game.world.effects.particles.size());
+    state.counters["bullets"] = static_cast<double>(game.world.bullets.size());
+    state.SetLabel(SDL_GetRendererName(yox::display::get_renderer()));
+    fs::remove_all(scratch);
+}
+BENCHMARK(BM_BusyFrameAgainstSdl2)->Iterations(300)->Unit(benchmark::kMillisecond);
+
+}  // namespace
