@@ -11,6 +11,7 @@
 #include <SDL.h>
 
 #include <unordered_set>
+#include <vector>
 
 namespace sdl3 {
 
@@ -30,6 +31,11 @@ struct SDL_Renderer {
     int fitted_w = -1, fitted_h = -1;
     bool refit = true;
     std::unordered_set<SDL_Texture*> textures;  // freed with the renderer, as in SDL3
+    bool software = false;
+    bool batch_fills = false;
+    // Filled rectangles waiting to go to SDL2 as one geometry call, in the draw blend mode.
+    std::vector<::SDL_Vertex> pending_vertices;
+    std::vector<int> pending_indices;
 };
 
 struct SDL_Texture {
@@ -38,6 +44,7 @@ struct SDL_Texture {
     SDL_PixelFormat format = SDL_PIXELFORMAT_UNKNOWN;
     int w = 0, h = 0;
     float alpha = 1.0f;  // SDL2 keeps only a byte
+    bool opaque = false;  // every texel known to have alpha 255
 };
 
 struct SDL_Cursor {

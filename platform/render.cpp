@@ -12,6 +12,9 @@ static_assert(sizeof(SDL_FPoint) == sizeof(::SDL_FPoint));
 static_assert(sizeof(SDL_FRect) == sizeof(::SDL_FRect));
 static_assert(sizeof(SDL_Rect) == sizeof(::SDL_Rect));
 
+const ::SDL_FPoint* sdl2(const SDL_FPoint* p) { return reinterpret_cast<const ::SDL_FPoint*>(p); }
+const ::SDL_FRect* sdl2(const SDL_FRect* r) { return reinterpret_cast<const ::SDL_FRect*>(r); }
+
 // Where the logical area lies in the window's output: a viewport in output pixels and the
 // scale from logical to output pixels on each axis.
 struct Fit {
@@ -19,8 +22,113 @@ struct Fit {
     float scale_x, scale_y;
 };
 
-// Scratch copy of SDL_RenderGeometry's vertices in SDL2's layout, reused between calls.
+// Scratch copy of SDL_RenderGeometry's vertices in SDL2's layout, reused between calls,
+// and the index list handed on to the software renderer.
 std::vector<::SDL_Vertex> geometry_vertices;
+std::vector<int> geometry_indices;
+
+bool same_vertex(const ::SDL_Vertex& a, const ::SDL_Vertex& b) {
+    return a.position.x == b.position.x && a.position.y == b.position.y && a.color.r == b.color.r &&
+           a.color.g == b.color.g && a.color.b == b.color.b && a.color.a == b.color.a &&
+           a.tex_coord.x == b.tex_coord.x && a.tex_coord.y == b.tex_coord.y;
+}
+
+// Whether corners p and q complete the axis-aligned rectangle of which s-t is a diagonal.
+bool completes_rectangle(::SDL_FPoint s, ::SDL_FPoint t, ::SDL_FPoint p, ::SDL_FPoint q) {
+    if (s.x == t.x || s.y == t.y) return false;
+    auto at = [](::SDL_FPoint a, float x, float y) { return a.x == x && a.y == y; };
+    return (at(p, s.x, t.y) && at(q, t.x, s.y)) || (at(p, t.x, s.y) && at(q, s.x, t.y));
+}
+
+// SDL2's software renderer draws two triangles in a row that share two vertices as one
+// rectangle, and can take a shared vertex for the far corner: only a rectangle split along
+// its diagonal comes out right. Any other pair gets vertices of its own for the second
+// triangle, so the triangles are drawn as given. Appends the copies to `v`.
+void index_for_software(std::vector<::SDL_Vertex>& v, const int* indices, int count,
+                        std::vector<int>& out) {
+    out.clear();
+    for (int i = 0; i < count; i += 3) {
+        int k[3];
+        for (int j = 0; j < 3; ++j) k[j] = indices ? indices[i + j] : i + j;
+        if (i > 0) {
+            const int p[3] = {out[out.size() - 3], out[out.size() - 2], out[out.size() - 1]};
+            int match[3] = {-1, -1, -1}, shared = 0;
+            bool taken[3] = {false, false, false};
+            for (int j = 0; j < 3; ++j)
+                for (int m = 0; m < 3; ++m)
+                    if (!taken[m] && (k[j] == p[m] || same_vertex(v[static_cast<std::size_t>(k[j])],
+                                                                  v[static_cast<std::size_t>(p[m])]))) {
+                        match[j] = p[m];
+                        taken[m] = true;
+                        ++shared;
+                        break;
+                    }
+            bool rectangle = false;
+            if (shared == 2) {
+                int own = 0, far = 0, s0 = -1, s1 = -1;
+                for (int j = 0; j < 3; ++j)
+                    if (match[j] < 0) own = k[j];
+                    else (s0 < 0 ? s0 : s1) = match[j];
+                for (int m = 0; m < 3; ++m)
+                    if (!taken[m]) far = p[m];
+                auto at = [&](int index) { return v[static_cast<std::size_t>(index)].position; };
+                rectangle = completes_rectangle(at(s0), at(s1), at(own), at(far));
+            }
+            for (int j = 0; j < 3; ++j) {
+                if (rectangle) {
+                    if (match[j] >= 0) k[j] = match[j];
+                } else if (k[j] == p[0] || k[j] == p[1] || k[j] == p[2]) {
+                    const ::SDL_Vertex copy = v[static_cast<std::size_t>(k[j])];
+                    v.push_back(copy);
+                    k[j] = static_cast<int>(v.size()) - 1;
+                }
+            }
+        }
+        out.insert(out.end(), k, k + 3);
+    }
+}
+
+// Hands triangles to SDL2, on the software renderer in a form it draws as given.
+bool submit_geometry(SDL_Renderer* renderer, ::SDL_Texture* texture, std::vector<::SDL_Vertex>& v,
+                     const int* indices, int count) {
+    if (renderer->software) {
+        index_for_software(v, indices, count, geometry_indices);
+        indices = geometry_indices.data();
+    }
+    return ::SDL_RenderGeometry(renderer->handle, texture, v.data(), static_cast<int>(v.size()),
+                                indices, indices ? count : 0) == 0;
+}
+
+// Sends the waiting fills; every other SDL2 call that draws or changes what a fill means
+// comes after this.
+void flush_fills(SDL_Renderer* renderer) {
+    if (renderer->pending_indices.empty()) return;
+    submit_geometry(renderer, nullptr, renderer->pending_vertices, renderer->pending_indices.data(),
+                    static_cast<int>(renderer->pending_indices.size()));
+    renderer->pending_vertices.clear();
+    renderer->pending_indices.clear();
+}
+
+bool keeps_alpha(::SDL_BlendMode mode) {
+    return mode == ::SDL_BLENDMODE_BLEND || mode == ::SDL_BLENDMODE_ADD ||
+           mode == ::SDL_BLENDMODE_MOD || mode == ::SDL_BLENDMODE_MUL;
+}
+
+// An opaque target stays opaque under every blend but NONE, and under NONE only with opaque
+// ink; anything else may leave texels that are not.
+void note_drawing(SDL_Renderer* renderer, bool opaque_ink) {
+    SDL_Texture* target = renderer->target;
+    if (!target || !target->opaque || opaque_ink) return;
+    ::SDL_BlendMode mode;
+    if (::SDL_GetRenderDrawBlendMode(renderer->handle, &mode) != 0 || !keeps_alpha(mode))
+        target->opaque = false;
+}
+
+bool draw_colour_opaque(SDL_Renderer* renderer) {
+    Uint8 r, g, b, a = 0;
+    ::SDL_GetRenderDrawColor(renderer->handle, &r, &g, &b, &a);
+    return a == 255;
+}
 
 void window_output_size(const SDL_Renderer* renderer, int* w, int* h) {
     *w = *h = 0;
@@ -95,6 +203,7 @@ void refit(SDL_Renderer* renderer) {
     int ow = 0, oh = 0;
     if (::SDL_GetRendererOutputSize(renderer->handle, &ow, &oh) != 0) return;
     if (!renderer->refit && ow == renderer->fitted_w && oh == renderer->fitted_h) return;
+    flush_fills(renderer);
     renderer->refit = false;
     renderer->fitted_w = ow;
     renderer->fitted_h = oh;
@@ -114,10 +223,63 @@ int note_resize(void* userdata, ::SDL_Event* event) {
     return 0;
 }
 
-// Null check and refit shared by every drawing call.
-bool begin_drawing(SDL_Renderer* renderer) {
+// Null check and refit shared by every drawing call; all but fills also send the fills
+// waiting before them.
+bool begin_filling(SDL_Renderer* renderer) {
     if (!renderer) return detail::fail_null("renderer");
     refit(renderer);
+    return true;
+}
+
+bool begin_drawing(SDL_Renderer* renderer) {
+    if (!begin_filling(renderer)) return false;
+    flush_fills(renderer);
+    return true;
+}
+
+// Whether every texel of the surface has alpha 255.
+bool surface_opaque(::SDL_Surface* surface) {
+    if (!surface) return false;
+    if (!SDL_ISPIXELFORMAT_ALPHA(surface->format->format)) return !::SDL_HasColorKey(surface);
+    if (surface->format->BytesPerPixel != 4 || ::SDL_HasColorKey(surface)) return false;
+    const Uint32 amask = surface->format->Amask;
+    if (SDL_MUSTLOCK(surface) && ::SDL_LockSurface(surface) != 0) return false;
+    bool opaque = true;
+    for (int y = 0; y < surface->h && opaque; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) +
+                                                          y * surface->pitch);
+        for (int x = 0; x < surface->w; ++x)
+            if ((row[x] & amask) != amask) {
+                opaque = false;
+                break;
+            }
+    }
+    if (SDL_MUSTLOCK(surface)) ::SDL_UnlockSurface(surface);
+    return opaque;
+}
+
+// Queues rectangles as two triangles each in the current draw colour; empty ones are left to
+// SDL2, which draws them its own way.
+bool queue_fills(SDL_Renderer* renderer, const SDL_FRect* rects, int count) {
+    if (count < 0) return detail::fail_null("count");
+    for (int i = 0; i < count; ++i)
+        if (!(rects[i].w > 0.0f && rects[i].h > 0.0f)) {
+            flush_fills(renderer);
+            return ::SDL_RenderFillRectsF(renderer->handle, sdl2(rects), count) == 0;
+        }
+    ::SDL_Color c;
+    ::SDL_GetRenderDrawColor(renderer->handle, &c.r, &c.g, &c.b, &c.a);
+    auto& v = renderer->pending_vertices;
+    auto& idx = renderer->pending_indices;
+    for (int i = 0; i < count; ++i) {
+        const SDL_FRect& r = rects[i];
+        const int base = static_cast<int>(v.size());
+        v.push_back({{r.x, r.y}, c, {0, 0}});
+        v.push_back({{r.x + r.w, r.y}, c, {0, 0}});
+        v.push_back({{r.x + r.w, r.y + r.h}, c, {0, 0}});
+        v.push_back({{r.x, r.y + r.h}, c, {0, 0}});
+        for (int k : {0, 1, 2, 0, 2, 3}) idx.push_back(base + k);
+    }
     return true;
 }
 
@@ -138,16 +300,60 @@ bool check_texture(const SDL_Renderer* renderer, const SDL_Texture* texture) {
     return true;
 }
 
-SDL_Texture* adopt_texture(SDL_Renderer* renderer, ::SDL_Texture* handle) {
+// `format` is the one asked for, whatever SDL2 keeps the texels in.
+SDL_Texture* adopt_texture(SDL_Renderer* renderer, ::SDL_Texture* handle, Uint32 format,
+                           bool opaque) {
     if (!handle) return nullptr;
-    Uint32 format = 0;
     int w = 0, h = 0;
-    ::SDL_QueryTexture(handle, &format, nullptr, &w, &h);
+    ::SDL_QueryTexture(handle, nullptr, nullptr, &w, &h);
     // SDL3 textures start out smooth; SDL2's follow a hint that defaults to nearest.
     ::SDL_SetTextureScaleMode(handle, ::SDL_ScaleModeLinear);
     auto* texture = new SDL_Texture{handle, renderer, static_cast<SDL_PixelFormat>(format), w, h};
+    texture->opaque = opaque;
     renderer->textures.insert(texture);
     return texture;
+}
+
+// SDL2's fast blits and fills are for ARGB8888 only, and every renderer takes it; the other
+// byte orders of the same channels are kept in it, which changes no channel's value.
+Uint32 backend_format(Uint32 format) {
+    switch (format) {
+        case ::SDL_PIXELFORMAT_RGBA8888:
+        case ::SDL_PIXELFORMAT_ABGR8888:
+        case ::SDL_PIXELFORMAT_BGRA8888: return ::SDL_PIXELFORMAT_ARGB8888;
+        default: return format;
+    }
+}
+
+// An opaque texture copied with plain blending, full alpha and no tint is drawn unblended,
+// which gives the same pixels for less work. Returns the mode to put back, or -1.
+int skip_blending(SDL_Texture* texture) {
+    if (!texture->opaque) return -1;
+    ::SDL_BlendMode mode;
+    Uint8 r, g, b, a;
+    if (::SDL_GetTextureBlendMode(texture->handle, &mode) != 0 || mode != ::SDL_BLENDMODE_BLEND)
+        return -1;
+    if (::SDL_GetTextureAlphaMod(texture->handle, &a) != 0 || a != 255) return -1;
+    if (::SDL_GetTextureColorMod(texture->handle, &r, &g, &b) != 0 || (r & g & b) != 255)
+        return -1;
+    ::SDL_SetTextureBlendMode(texture->handle, ::SDL_BLENDMODE_NONE);
+    return mode;
+}
+
+void restore_blending(SDL_Texture* texture, int mode) {
+    if (mode >= 0) ::SDL_SetTextureBlendMode(texture->handle, static_cast<::SDL_BlendMode>(mode));
+}
+
+// What a copy of the texture does to the target's opacity.
+void note_copy(SDL_Renderer* renderer, SDL_Texture* texture) {
+    SDL_Texture* target = renderer->target;
+    if (!target || !target->opaque) return;
+    ::SDL_BlendMode mode;
+    Uint8 a = 0;
+    ::SDL_GetTextureAlphaMod(texture->handle, &a);
+    if (::SDL_GetTextureBlendMode(texture->handle, &mode) != 0 ||
+        !(keeps_alpha(mode) || (texture->opaque && a == 255)))
+        target->opaque = false;
 }
 
 // SDL2's copies take whole texels; a fractional source is rounded edge by edge.
@@ -166,8 +372,6 @@ Uint8 colour_byte(float channel) {
     return static_cast<Uint8>(channel * 255.0f + 0.5f);
 }
 
-const ::SDL_FPoint* sdl2(const SDL_FPoint* p) { return reinterpret_cast<const ::SDL_FPoint*>(p); }
-const ::SDL_FRect* sdl2(const SDL_FRect* r) { return reinterpret_cast<const ::SDL_FRect*>(r); }
 
 }  // namespace
 
@@ -195,6 +399,10 @@ SDL_Renderer* SDL_CreateRenderer(SDL_Window* window, const char* name) {
     auto* renderer = new SDL_Renderer{};
     renderer->handle = handle;
     renderer->window = window;
+    ::SDL_RendererInfo info;
+    renderer->software =
+        ::SDL_GetRendererInfo(handle, &info) == 0 && (info.flags & ::SDL_RENDERER_SOFTWARE) != 0;
+    renderer->batch_fills = true;
     window->renderer = renderer;
     ::SDL_AddEventWatch(note_resize, renderer);
     return renderer;
@@ -206,6 +414,7 @@ void SDL_DestroyRenderer(SDL_Renderer* renderer) {
         return;
     }
     ::SDL_DelEventWatch(note_resize, renderer);
+    flush_fills(renderer);
     // SDL2 frees the handles; ours stay, dead, for whoever still holds them.
     for (SDL_Texture* texture : renderer->textures) {
         texture->handle = nullptr;
@@ -274,6 +483,7 @@ bool SDL_GetCurrentRenderOutputSize(SDL_Renderer* renderer, int* w, int* h) {
 bool SDL_SetRenderTarget(SDL_Renderer* renderer, SDL_Texture* texture) {
     if (!renderer) return detail::fail_null("renderer");
     if (texture && !check_texture(renderer, texture)) return false;
+    flush_fills(renderer);
     if (::SDL_SetRenderTarget(renderer->handle, texture ? texture->handle : nullptr) != 0)
         return false;
     renderer->target = texture;
@@ -301,6 +511,7 @@ bool SDL_GetRenderDrawColor(SDL_Renderer* renderer, Uint8* r, Uint8* g, Uint8* b
 
 bool SDL_SetRenderDrawBlendMode(SDL_Renderer* renderer, SDL_BlendMode mode) {
     if (!renderer) return detail::fail_null("renderer");
+    flush_fills(renderer);
     return ::SDL_SetRenderDrawBlendMode(renderer->handle, static_cast<::SDL_BlendMode>(mode)) == 0;
 }
 
@@ -315,84 +526,135 @@ bool SDL_GetRenderDrawBlendMode(SDL_Renderer* renderer, SDL_BlendMode* mode) {
 
 bool SDL_RenderClear(SDL_Renderer* renderer) {
     // SDL2 clears the whole target whatever the viewport, bars included, as SDL3 does.
-    return begin_drawing(renderer) && ::SDL_RenderClear(renderer->handle) == 0;
+    if (!begin_drawing(renderer) || ::SDL_RenderClear(renderer->handle) != 0) return false;
+    if (renderer->target) renderer->target->opaque = draw_colour_opaque(renderer);
+    return true;
 }
 
 bool SDL_RenderPresent(SDL_Renderer* renderer) {
     if (!renderer) return detail::fail_null("renderer");
+    flush_fills(renderer);
     ::SDL_RenderPresent(renderer->handle);
     return true;
 }
 
+// Points, lines and outlines, after their effect on the target's opacity is noted.
+bool begin_stroking(SDL_Renderer* renderer) {
+    if (!begin_drawing(renderer)) return false;
+    note_drawing(renderer, draw_colour_opaque(renderer));
+    return true;
+}
+
 bool SDL_RenderPoint(SDL_Renderer* renderer, float x, float y) {
-    return begin_drawing(renderer) && ::SDL_RenderDrawPointF(renderer->handle, x, y) == 0;
+    return begin_stroking(renderer) && ::SDL_RenderDrawPointF(renderer->handle, x, y) == 0;
 }
 
 bool SDL_RenderPoints(SDL_Renderer* renderer, const SDL_FPoint* points, int count) {
-    if (!begin_drawing(renderer)) return false;
+    if (!begin_stroking(renderer)) return false;
     if (!points) return detail::fail_null("points");
     return ::SDL_RenderDrawPointsF(renderer->handle, sdl2(points), count) == 0;
 }
 
 bool SDL_RenderLine(SDL_Renderer* renderer, float x1, float y1, float x2, float y2) {
-    return begin_drawing(renderer) && ::SDL_RenderDrawLineF(renderer->handle, x1, y1, x2, y2) == 0;
+    return begin_stroking(renderer) && ::SDL_RenderDrawLineF(renderer->handle, x1, y1, x2, y2) == 0;
 }
 
 bool SDL_RenderLines(SDL_Renderer* renderer, const SDL_FPoint* points, int count) {
-    if (!begin_drawing(renderer)) return false;
+    if (!begin_stroking(renderer)) return false;
     if (!points) return detail::fail_null("points");
     return ::SDL_RenderDrawLinesF(renderer->handle, sdl2(points), count) == 0;
 }
 
 bool SDL_RenderRect(SDL_Renderer* renderer, const SDL_FRect* rect) {
-    return begin_drawing(renderer) && ::SDL_RenderDrawRectF(renderer->handle, sdl2(rect)) == 0;
+    return begin_stroking(renderer) && ::SDL_RenderDrawRectF(renderer->handle, sdl2(rect)) == 0;
 }
 
 bool SDL_RenderFillRect(SDL_Renderer* renderer, const SDL_FRect* rect) {
-    return begin_drawing(renderer) && ::SDL_RenderFillRectF(renderer->handle, sdl2(rect)) == 0;
+    if (!rect) {  // the whole target
+        if (!begin_stroking(renderer)) return false;
+        return ::SDL_RenderFillRectF(renderer->handle, nullptr) == 0;
+    }
+    return SDL_RenderFillRects(renderer, rect, 1);
 }
 
 bool SDL_RenderFillRects(SDL_Renderer* renderer, const SDL_FRect* rects, int count) {
-    if (!begin_drawing(renderer)) return false;
+    if (!begin_filling(renderer)) return false;
     if (!rects) return detail::fail_null("rects");
+    note_drawing(renderer, draw_colour_opaque(renderer));
+    if (renderer->batch_fills) return queue_fills(renderer, rects, count);
     return ::SDL_RenderFillRectsF(renderer->handle, sdl2(rects), count) == 0;
 }
 
 bool SDL_RenderTexture(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_FRect* src,
                        const SDL_FRect* dst) {
     if (!begin_drawing(renderer) || !check_texture(renderer, texture)) return false;
+    note_copy(renderer, texture);
     ::SDL_Rect source;
-    return ::SDL_RenderCopyF(renderer->handle, texture->handle, source_rect(src, source),
-                             sdl2(dst)) == 0;
+    const int blend = skip_blending(texture);
+    const int result =
+        ::SDL_RenderCopyF(renderer->handle, texture->handle, source_rect(src, source), sdl2(dst));
+    restore_blending(texture, blend);
+    return result == 0;
 }
 
 bool SDL_RenderTextureRotated(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_FRect* src,
                               const SDL_FRect* dst, double angle, const SDL_FPoint* center,
                               SDL_FlipMode flip) {
     if (!begin_drawing(renderer) || !check_texture(renderer, texture)) return false;
+    note_copy(renderer, texture);
     ::SDL_Rect source;
-    return ::SDL_RenderCopyExF(renderer->handle, texture->handle, source_rect(src, source),
-                               sdl2(dst), angle, sdl2(center),
-                               static_cast<::SDL_RendererFlip>(flip)) == 0;
+    const int blend = skip_blending(texture);
+    const int result = ::SDL_RenderCopyExF(renderer->handle, texture->handle,
+                                           source_rect(src, source), sdl2(dst), angle,
+                                           sdl2(center), static_cast<::SDL_RendererFlip>(flip));
+    restore_blending(texture, blend);
+    return result == 0;
 }
 
 bool SDL_RenderGeometry(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Vertex* vertices,
                         int num_vertices, const int* indices, int num_indices) {
-    if (!begin_drawing(renderer)) return false;
+    if (!begin_filling(renderer)) return false;
     if (texture && !check_texture(renderer, texture)) return false;
     if (!vertices) return detail::fail_null("vertices");
     if (num_vertices < 0) return detail::fail_null("num_vertices");
-    geometry_vertices.resize(static_cast<std::size_t>(num_vertices));
+    const int count = indices ? num_indices : num_vertices;
+    if (count < 0 || count % 3 != 0) return detail::fail_null(indices ? "num_indices" : "num_vertices");
+    for (int i = 0; indices && i < num_indices; ++i)
+        if (indices[i] < 0 || indices[i] >= num_vertices)
+            return detail::fail("Values of 'indices' out of bounds");
+    bool opaque_ink = true;
+    for (int i = 0; i < num_vertices; ++i) opaque_ink = opaque_ink && vertices[i].color.a >= 1.0f;
+    if (texture) {
+        flush_fills(renderer);
+        note_copy(renderer, texture);
+        if (!texture->opaque || !opaque_ink) note_drawing(renderer, false);
+    } else {
+        note_drawing(renderer, opaque_ink);
+    }
+    // Untextured triangles join the waiting fills: both use the draw blend mode.
+    std::vector<::SDL_Vertex>& out = texture || !renderer->batch_fills
+                                         ? geometry_vertices
+                                         : renderer->pending_vertices;
+    const int base = static_cast<int>(out.size());
+    if (&out == &geometry_vertices) {
+        flush_fills(renderer);
+        out.clear();
+    }
+    out.reserve(out.size() + static_cast<std::size_t>(num_vertices));
     for (int i = 0; i < num_vertices; ++i) {
         const SDL_Vertex& in = vertices[i];
-        geometry_vertices[static_cast<std::size_t>(i)] = {
-            {in.position.x, in.position.y},
-            {colour_byte(in.color.r), colour_byte(in.color.g), colour_byte(in.color.b),
-             colour_byte(in.color.a)},
-            {in.tex_coord.x, in.tex_coord.y}};
+        out.push_back({{in.position.x, in.position.y},
+                       {colour_byte(in.color.r), colour_byte(in.color.g), colour_byte(in.color.b),
+                        colour_byte(in.color.a)},
+                       {in.tex_coord.x, in.tex_coord.y}});
     }
-    return ::SDL_RenderGeometry(renderer->handle, texture ? texture->handle : nullptr,
-                                geometry_vertices.data(), num_vertices, indices, num_indices) == 0;
+    if (&out == &renderer->pending_vertices) {
+        for (int i = 0; i < count; ++i)
+            renderer->pending_indices.push_back(base + (indices ? indices[i] : i));
+        return true;
+    }
+    return submit_geometry(renderer, texture ? texture->handle : nullptr, geometry_vertices,
+                           indices, count);
 }
 
 // Always in SDL_PIXELFORMAT_RGBA32; the rectangle is in the target's pixels, clipped to it.
@@ -401,6 +663,7 @@ SDL_Surface* SDL_RenderReadPixels(SDL_Renderer* renderer, const SDL_Rect* rect) 
         detail::fail_null("renderer");
         return nullptr;
     }
+    flush_fills(renderer);
     ::SDL_Rect whole{0, 0, 0, 0};
     SDL_GetCurrentRenderOutputSize(renderer, &whole.w, &whole.h);
     ::SDL_Rect area = whole;
@@ -434,7 +697,9 @@ SDL_Texture* SDL_CreateTexture(SDL_Renderer* renderer, SDL_PixelFormat format,
         detail::fail_null("renderer");
         return nullptr;
     }
-    return adopt_texture(renderer, ::SDL_CreateTexture(renderer->handle, format, access, w, h));
+    return adopt_texture(renderer,
+                         ::SDL_CreateTexture(renderer->handle, backend_format(format), access, w, h),
+                         format, false);
 }
 
 SDL_Texture* SDL_CreateTextureFromSurface(SDL_Renderer* renderer, SDL_Surface* surface) {
@@ -446,8 +711,29 @@ SDL_Texture* SDL_CreateTextureFromSurface(SDL_Renderer* renderer, SDL_Surface* s
         detail::fail_null("surface");
         return nullptr;
     }
-    return adopt_texture(renderer, ::SDL_CreateTextureFromSurface(
-                                       renderer->handle, detail::unwrap_surface(surface)));
+    ::SDL_Surface* source = detail::unwrap_surface(surface);
+    const Uint32 format = source->format->format;
+    // SDL2 keeps the surface's own format when it can, so a copy in the fast one is handed over.
+    ::SDL_Surface* converted = nullptr;
+    if (backend_format(format) != format && !::SDL_HasColorKey(source)) {
+        converted = ::SDL_ConvertSurfaceFormat(source, backend_format(format), 0);
+        if (converted) {
+            Uint8 r, g, b, a;
+            ::SDL_BlendMode mode;
+            ::SDL_GetSurfaceColorMod(source, &r, &g, &b);
+            ::SDL_SetSurfaceColorMod(converted, r, g, b);
+            ::SDL_GetSurfaceAlphaMod(source, &a);
+            ::SDL_SetSurfaceAlphaMod(converted, a);
+            ::SDL_GetSurfaceBlendMode(source, &mode);
+            ::SDL_SetSurfaceBlendMode(converted, mode);
+        }
+    }
+    ::SDL_Surface* used = converted ? converted : source;
+    SDL_Texture* texture =
+        adopt_texture(renderer, ::SDL_CreateTextureFromSurface(renderer->handle, used), format,
+                      surface_opaque(used));
+    if (converted) ::SDL_FreeSurface(converted);
+    return texture;
 }
 
 void SDL_DestroyTexture(SDL_Texture* texture) {
