@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -182,6 +184,88 @@ TEST_F(Render, GeometryConvertsFloatColoursWithAndWithoutIndices) {
 
     const int out_of_range[] = {0, 1, 7};
     EXPECT_FALSE(SDL_RenderGeometry(renderer, nullptr, square, 4, out_of_range, 3));
+    SDL_DestroyTexture(canvas);
+}
+
+// Even-odd rule: whether the point lies inside the closed outline.
+bool inside(const std::vector<SDL_FPoint>& outline, float x, float y) {
+    bool in = false;
+    for (std::size_t i = 0, j = outline.size() - 1; i < outline.size(); j = i++) {
+        const SDL_FPoint a = outline[i], b = outline[j];
+        if ((a.y > y) != (b.y > y) && x < (b.x - a.x) * (y - a.y) / (b.y - a.y) + a.x) in = !in;
+    }
+    return in;
+}
+
+// Distance from the point to the outline's nearest edge.
+float edge_distance(const std::vector<SDL_FPoint>& outline, float x, float y) {
+    float best = 1e9f;
+    for (std::size_t i = 0, j = outline.size() - 1; i < outline.size(); j = i++) {
+        const SDL_FPoint a = outline[j], b = outline[i];
+        const float dx = b.x - a.x, dy = b.y - a.y;
+        const float t = std::clamp(((x - a.x) * dx + (y - a.y) * dy) / (dx * dx + dy * dy), 0.0f, 1.0f);
+        best = std::min(best, std::hypot(x - a.x - t * dx, y - a.y - t * dy));
+    }
+    return best;
+}
+
+struct PolygonCase {
+    const char* name;
+    std::vector<SDL_FPoint> outline;
+    std::vector<int> triangles;  // into the outline; empty: the same fan, as plain vertices
+};
+
+// Triangles that tile a polygon fill exactly its pixels (those whose centre is inside by the
+// even-odd rule), whatever pairs of them look like to the renderer; pixels within half a
+// pixel of an edge may go either way.
+TEST_F(Render, TrianglesFillTheirPolygonByTheEvenOddRule) {
+    const std::vector<PolygonCase> cases = {
+        {"kite", {{50, 50}, {10, 30}, {50, 10}, {90, 50}}, {0, 1, 2, 0, 2, 3}},
+        {"kite as plain vertices", {{50, 50}, {10, 30}, {50, 10}, {90, 50}}, {}},
+        {"rectangle", {{10, 10}, {90, 10}, {90, 60}, {10, 60}}, {0, 1, 2, 0, 2, 3}},
+        {"rectangle as plain vertices", {{10, 10}, {90, 10}, {90, 60}, {10, 60}}, {}},
+        {"right trapezoid", {{10, 10}, {60, 10}, {90, 50}, {10, 50}}, {0, 1, 2, 0, 2, 3}},
+        {"right triangle pair sharing a leg", {{10, 10}, {50, 10}, {90, 50}, {50, 50}},
+         {0, 1, 3, 1, 2, 3}},
+        {"L shape",
+         {{10, 10}, {40, 10}, {40, 40}, {90, 40}, {90, 90}, {10, 90}},
+         {0, 1, 2, 0, 2, 5, 2, 3, 4, 2, 4, 5}},
+        {"arrow", {{50, 5}, {90, 45}, {65, 45}, {65, 95}, {35, 95}, {35, 45}, {10, 45}},
+         {0, 1, 2, 0, 2, 5, 0, 5, 6, 2, 3, 4, 2, 4, 5}},
+    };
+    open(320, 240);
+    SDL_Texture* canvas = target(100, 100);
+    const SDL_FColor white{1, 1, 1, 1};
+    for (const PolygonCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        fill(clear_colour);
+        std::vector<SDL_Vertex> vertices;
+        for (SDL_FPoint p : c.outline) vertices.push_back(vertex(p.x, p.y, white));
+        if (c.triangles.empty()) {
+            std::vector<SDL_Vertex> plain;
+            for (std::size_t i = 1; i + 1 < vertices.size(); ++i)
+                plain.insert(plain.end(), {vertices[0], vertices[i], vertices[i + 1]});
+            ASSERT_TRUE(SDL_RenderGeometry(renderer, nullptr, plain.data(), int(plain.size()),
+                                           nullptr, 0));
+        } else {
+            ASSERT_TRUE(SDL_RenderGeometry(renderer, nullptr, vertices.data(),
+                                           int(vertices.size()), c.triangles.data(),
+                                           int(c.triangles.size())));
+        }
+        Surface pixels = read_pixels(renderer);
+        ASSERT_NE(pixels, nullptr);
+        int wrong = 0, filled = 0;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 100; ++x) {
+                const float cx = float(x) + 0.5f, cy = float(y) + 0.5f;
+                const bool lit = pixel(pixels.get(), x, y) == Rgba{255, 255, 255, 255};
+                filled += lit;
+                if (edge_distance(c.outline, cx, cy) > 0.75f && lit != inside(c.outline, cx, cy))
+                    ++wrong;
+            }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_GT(filled, 0);
+    }
     SDL_DestroyTexture(canvas);
 }
 
