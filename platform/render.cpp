@@ -284,8 +284,9 @@ bool queue_fills(SDL_Renderer* renderer, const SDL_FRect* rects, int count) {
 }
 
 // Textures outlived by their renderer stay as husks until destroyed, so a stale pointer is
-// refused rather than followed; kept here so that they are never reported as leaks.
-std::unordered_set<SDL_Texture*> dead_textures;
+// refused rather than followed. Never destroyed itself, so that a husk released at exit
+// still finds it and an unreleased one is never reported as a leak.
+std::unordered_set<SDL_Texture*>& dead_textures = *new std::unordered_set<SDL_Texture*>;
 
 // Null and dead textures are refused alike, as SDL3 refuses any invalid object.
 bool live(const SDL_Texture* texture) {
