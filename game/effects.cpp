@@ -21,6 +21,45 @@ yox::Vec2<float> heading(float angle, float speed) {
     return {std::cos(angle) * speed, std::sin(angle) * speed};
 }
 
+// What a quantity of an explosion grows with.
+enum class Scale { ONE, ROOT, SIZE };
+
+// A random draw from low to high times the scale; low == high is a fixed value, drawn from
+// nothing; a negative low is "the same as the start size".
+struct Range {
+    float low, high;
+    Scale by = Scale::ONE;
+};
+
+// One kind of particle of an explosion: count per unit of size plus a few, the offset from the
+// centre per unit of size (none at 0), speed, heading, life, sizes, colours and motion.
+struct Emitter {
+    float per_size;
+    int extra;
+    yox::Vec2<float> offset;
+    Range speed;
+    float angle_low, angle_high;
+    float life_low, life_high;
+    Range start_size, end_size;
+    yox::Color color, end_color;
+    float drag, gravity;
+};
+
+// Smoke, debris, fire, then the flash.
+constexpr Emitter EXPLOSION[] = {
+    {14.0f, 0, {20.0f, 15.0f}, {10.0f, 80.0f}, 0.0f, TWO_PI, 0.8f, 1.6f,
+     {10.0f, 20.0f, Scale::ROOT}, {26.0f, 40.0f, Scale::ROOT}, {90, 80, 70, 220}, {60, 60, 60, 0},
+     1.5f, -70.0f},
+    {12.0f, 0, {0.0f, 0.0f}, {150.0f, 450.0f}, PI, TWO_PI, 0.8f, 1.6f, {3.0f, 7.0f},
+     {-1.0f, -1.0f}, {40, 60, 40, 255}, {30, 30, 30, 0}, 0.0f, 900.0f},
+    {24.0f, 0, {0.0f, 0.0f}, {40.0f, 260.0f, Scale::ROOT}, 0.0f, TWO_PI, 0.3f, 0.7f,
+     {12.0f, 24.0f, Scale::ROOT}, {2.0f, 2.0f}, {255, 230, 90, 255}, {200, 40, 10, 0}, 3.0f,
+     -60.0f},
+    {6.0f, 2, {10.0f, 10.0f}, {10.0f, 60.0f}, 0.0f, TWO_PI, 0.12f, 0.25f,
+     {30.0f, 50.0f, Scale::SIZE}, {10.0f, 10.0f, Scale::SIZE}, {255, 255, 220, 255},
+     {255, 200, 60, 200}, 0.0f, 0.0f},
+};
+
 std::uint8_t blend_channel(std::uint8_t from, std::uint8_t to, float t) {
     const float c = static_cast<float>(from);
     const float e = static_cast<float>(to);
@@ -44,70 +83,35 @@ void Effects::add(const Particle& particle) {
 }
 
 void Effects::explosion(const yox::Vec2<float>& pos, float size) {
-    const float s = size;
-    const float root = std::sqrt(s);
-    for (int i = 0, n = count_of(s, 14.0f); i < n; ++i) {
-        Particle p;
-        const float oy = u(-15.0f, 15.0f) * s;
-        const float ox = u(-20.0f, 20.0f) * s;
-        p.pos = pos + yox::Vec2<float>{ox, oy};
-        const float speed = u(10.0f, 80.0f);
-        const float angle = u(0.0f, TWO_PI);
-        p.vel = heading(angle, speed);
-        p.life = p.max_life = u(0.8f, 1.6f);
-        p.size = u(10.0f, 20.0f) * root;
-        p.end_size = u(26.0f, 40.0f) * root;
-        p.color = {90, 80, 70, 220};
-        p.end_color = {60, 60, 60, 0};
-        p.drag = 1.5f;
-        p.gravity = -70.0f;
-        add(p);
-    }
-    for (int i = 0, n = count_of(s, 12.0f); i < n; ++i) {
-        Particle p;
-        p.pos = pos;
-        const float speed = u(150.0f, 450.0f);
-        const float angle = u(PI, TWO_PI);
-        p.vel = heading(angle, speed);
-        p.life = p.max_life = u(0.8f, 1.6f);
-        p.size = p.end_size = u(3.0f, 7.0f);
-        p.color = {40, 60, 40, 255};
-        p.end_color = {30, 30, 30, 0};
-        p.drag = 0.0f;
-        p.gravity = 900.0f;
-        add(p);
-    }
-    for (int i = 0, n = count_of(s, 24.0f); i < n; ++i) {
-        Particle p;
-        p.pos = pos;
-        const float speed = u(40.0f, 260.0f) * root;
-        const float angle = u(0.0f, TWO_PI);
-        p.vel = heading(angle, speed);
-        p.life = p.max_life = u(0.3f, 0.7f);
-        p.size = u(12.0f, 24.0f) * root;
-        p.end_size = 2.0f;
-        p.color = {255, 230, 90, 255};
-        p.end_color = {200, 40, 10, 0};
-        p.drag = 3.0f;
-        p.gravity = -60.0f;
-        add(p);
-    }
-    for (int i = 0, n = count_of(s, 6.0f) + 2; i < n; ++i) {
-        Particle p;
-        const float oy = u(-10.0f, 10.0f) * s;
-        const float ox = u(-10.0f, 10.0f) * s;
-        p.pos = pos + yox::Vec2<float>{ox, oy};
-        const float speed = u(10.0f, 60.0f);
-        const float angle = u(0.0f, TWO_PI);
-        p.vel = heading(angle, speed);
-        p.life = p.max_life = u(0.12f, 0.25f);
-        p.size = u(30.0f, 50.0f) * s;
-        p.end_size = 10.0f * s;
-        p.color = {255, 255, 220, 255};
-        p.end_color = {255, 200, 60, 200};
-        p.drag = 0.0f;
-        p.gravity = 0.0f;
-        add(p);
+    const float root = std::sqrt(size);
+    const auto scale = [&](Scale by) {
+        return by == Scale::SIZE ? size : by == Scale::ROOT ? root : 1.0f;
+    };
+    // Drawn in this order, so a scripted random source meets the same sequence every time.
+    const auto draw = [&](const Range& range) {
+        const float value = range.low == range.high ? range.low : u(range.low, range.high);
+        return value * scale(range.by);
+    };
+    for (const Emitter& row : EXPLOSION) {
+        for (int i = 0, n = count_of(size, row.per_size) + row.extra; i < n; ++i) {
+            Particle p;
+            p.pos = pos;
+            if (row.offset.x > 0.0f) {
+                const float oy = u(-row.offset.y, row.offset.y) * size;
+                const float ox = u(-row.offset.x, row.offset.x) * size;
+                p.pos = pos + yox::Vec2<float>{ox, oy};
+            }
+            const float speed = draw(row.speed);
+            p.vel = heading(u(row.angle_low, row.angle_high), speed);
+            p.life = p.max_life = u(row.life_low, row.life_high);
+            p.size = draw(row.start_size);
+            p.end_size = row.end_size.low < 0.0f ? p.size : draw(row.end_size);
+            p.color = row.color;
+            p.end_color = row.end_color;
+            p.drag = row.drag;
+            p.gravity = row.gravity;
+            add(p);
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 #include "game/globals.h"
 
+#include "game/content.h"
 #include "engine/assets.h"
 #include "engine/draw.h"
 #include "engine/util.h"
@@ -9,22 +10,10 @@
 
 namespace {
 
-struct Tuning {
-    int priority = 0;
-    float pitch_variance = 0.0f;
-    float duck_level = 1.0f;  // 1: no duck
-    float duck_hold = 0.0f;
-};
-
-Tuning tuning_for(const std::string& key) {
-    if (key == "shoot" || key == "enemy_shoot" || key == "hit" || key == "jump" || key == "mine") {
-        return {0, 0.06f};
-    }
-    if (key == "wave" || key == "combo" || key == "pickup" || key == "hurt") return {1, 0.0f};
-    if (key == "explosion") return {1, 0.08f};
-    if (key == "big_explosion") return {2, 0.05f, 0.5f, 0.8f};
-    if (key == "boss") return {2, 0.0f, 0.3f, 1.3f};
-    if (key == "gameover") return {2, 0.0f, 0.3f, 1.6f};
+// An effect's tuning by key; a key the game does not list plays untuned.
+content::SoundEffect tuning_for(const std::string& key) {
+    for (const content::SoundEffect& effect : content::SOUND_EFFECTS)
+        if (key == effect.key) return effect;
     return {};
 }
 
@@ -59,7 +48,7 @@ constexpr const char* SAVE_FILE = "highscore.txt";
 namespace audio {
 
 void play(const std::string& key, float volume, float x) {
-    const Tuning tuning = tuning_for(key);
+    const content::SoundEffect tuning = tuning_for(key);
     yox::sound::PlayOptions options;
     options.volume = volume;
     options.pan = 0.0f;

@@ -1,6 +1,7 @@
 #include "game/init.h"
 
 #include "engine/yox.h"
+#include "game/content.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -23,24 +25,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// What the game must find under each key; kept apart from the loader's own lists.
-const std::vector<std::string> expected_textures = {
-    "background",     "box_laserbeam", "crate",      "crate_health",    "crate_rapidfire",
-    "crate_ricochet", "cursor",        "helicopter", "helicopter_hurt", "icon",
-    "laserbeam",      "mine",          "player",     "player_hurt",
-};
-const std::vector<std::string> expected_samples = {
-    "shoot", "enemy_shoot", "laser", "hit",  "explosion", "big_explosion", "pickup", "jump",
-    "hurt",  "select",      "combo", "wave", "boss",      "gameover",      "mine",   "laser_loop",
-};
-struct ExpectedFont {
-    std::string key;
-    float size;
-};
-const std::vector<ExpectedFont> expected_fonts = {
-    {"font_s", 12}, {"font_m", 16}, {"font_l", 24}, {"font_xl", 48}, {"font_title", 72},
-};
 
 fs::path program_dir() { return fs::read_symlink("/proc/self/exe").parent_path(); }
 
@@ -61,11 +45,11 @@ TEST(Loading, FillsTheRegistriesNamesTheWindowAndHandsOverToTheTitle) {
 
     EXPECT_STREQ(SDL_GetWindowTitle(yox::display::get_window()), "Varnok 2.0");
 
-    for (const std::string& key : expected_textures) {
+    for (const char* key : content::TEXTURES) {
         SCOPED_TRACE(key);
         // The key names the file of the same name: its size is the image's.
         SDL_Surface* image =
-            IMG_Load(yox::assets::get_path("assets/images/" + key + ".png").c_str());
+            IMG_Load(yox::assets::get_path("assets/" + content::image_file(key)).c_str());
         ASSERT_NE(image, nullptr);
         const yox::Vec2<float> size = yox::util::get_texture_size(yox::assets::get_texture(key));
         EXPECT_EQ(size.x, static_cast<float>(image->w));
@@ -73,11 +57,11 @@ TEST(Loading, FillsTheRegistriesNamesTheWindowAndHandsOverToTheTitle) {
         SDL_DestroySurface(image);
     }
     std::set<MIX_Audio*> samples;
-    for (const std::string& key : expected_samples)
-        samples.insert(yox::assets::get_sample(key).get());
-    EXPECT_EQ(samples.size(), expected_samples.size());
+    for (const content::SoundEffect& effect : content::SOUND_EFFECTS)
+        samples.insert(yox::assets::get_sample(effect.key).get());
+    EXPECT_EQ(samples.size(), std::size(content::SOUND_EFFECTS));
     EXPECT_EQ(samples.count(nullptr), 0u);
-    for (const ExpectedFont& font : expected_fonts) {
+    for (const content::FontSize& font : content::FONT_SIZES) {
         SCOPED_TRACE(font.key);
         TTF_Font* handle = yox::assets::get_font(font.key).get();
         EXPECT_EQ(TTF_GetFontSize(handle), font.size);
@@ -101,6 +85,23 @@ TEST(Loading, FillsTheRegistriesNamesTheWindowAndHandsOverToTheTitle) {
     scene.update(0.008f);
     EXPECT_TRUE(manager.change_scene);
     EXPECT_EQ(manager.next_scene, ProgramState::MENU);
+}
+
+// The generator's record of what it wrote is the loading list, file for file: nothing loaded
+// that is not made, nothing made that is not loaded.
+TEST(Loading, LoadsExactlyWhatTheGeneratorMakes) {
+    std::ifstream in(program_dir() / "assets" / ".generated");
+    ASSERT_TRUE(in) << "no record of the generated assets";
+    std::multiset<std::string> generated;
+    for (std::string line; std::getline(in, line);) generated.insert(line);
+    std::multiset<std::string> loaded;
+    for (const char* key : content::TEXTURES) loaded.insert(content::image_file(key));
+    for (const content::SoundEffect& effect : content::SOUND_EFFECTS)
+        loaded.insert(content::sound_file(effect.key));
+    loaded.insert(content::sound_file(content::MUSIC));
+    EXPECT_EQ(generated, loaded);
+    for (const std::string& file : generated)
+        EXPECT_TRUE(fs::is_regular_file(program_dir() / "assets" / file)) << file;
 }
 
 // The real program, started as a child with its output in a file.

@@ -1,5 +1,7 @@
 // The generated sounds, read back as the files the game ships: format, length, level, edges
 // and loop seams; and the generator's output does not change from run to run.
+#include "game/content.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -209,13 +211,11 @@ TEST(Generator, WritesTheSameBytesEveryRun) {
     const std::string command = tool.string() + " --out " + out.string();
     ASSERT_EQ(std::system(command.c_str()), 0);
     std::size_t compared = 0;
-    for (const char* dir : {"images", "sounds"})
-        for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path("assets") / dir)) {
-            const auto fresh = out / dir / entry.path().filename();
-            EXPECT_EQ(read_bytes(entry.path().string()), read_bytes(fresh.string())) << entry.path();
-            ++compared;
-        }
-    EXPECT_EQ(compared, 14u + 17u);
+    std::ifstream record("assets/.generated");
+    for (std::string file; std::getline(record, file); ++compared)
+        EXPECT_EQ(read_bytes("assets/" + file), read_bytes((out / file).string())) << file;
+    EXPECT_EQ(read_bytes("assets/.generated"), read_bytes((out / ".generated").string()));
+    EXPECT_EQ(compared, std::size(content::TEXTURES) + std::size(content::SOUND_EFFECTS) + 1);
     std::filesystem::remove_all(out);
 }
 

@@ -13,7 +13,7 @@ struct Picture {
     Image image;
 };
 
-// All fourteen textures, in the order the game loads them.
+// Every image the generator draws, by key.
 std::vector<Picture> make_pictures();
 // Every picture on a checkerboard, in its tints and at its drawn sizes, with a mock play field.
 Image make_preview(const std::vector<Picture>& pictures);

@@ -1,11 +1,14 @@
 // Draws every image and synthesises every sound the game loads.
 //   assetgen --out DIR        writes DIR/images/<key>.png and DIR/sounds/<key>.wav
 //   assetgen --preview FILE   writes a review sheet of all the images
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "game/content.h"
 #include "tools/assetgen/art.h"
 #include "tools/assetgen/music.h"
 #include "tools/assetgen/png.h"
@@ -14,21 +17,36 @@
 
 namespace {
 
+// Writes every asset the game lists, in its order, and the list of what was written, which the
+// build tracks; a listed key the generator cannot make fails the run.
 bool write_all(const std::filesystem::path& root) {
     std::error_code ec;
     std::filesystem::create_directories(root / "images", ec);
     std::filesystem::create_directories(root / "sounds", ec);
     bool ok = true;
-    for (const auto& p : assetgen::make_pictures()) {
-        const std::string path = (root / "images" / (p.key + ".png")).string();
-        if (!assetgen::write_png(path, p.image)) ok = false, std::fprintf(stderr, "cannot write %s\n", path.c_str());
+    std::string written;
+    // Each file is named in the record as the game names it, relative to the assets folder.
+    const auto report = [&](bool wrote, const std::string& file) {
+        if (wrote) written += file + "\n";
+        else ok = false, std::fprintf(stderr, "cannot write %s\n", (root / file).c_str());
+    };
+    const std::vector<assetgen::Picture> pictures = assetgen::make_pictures();
+    for (const char* key : content::TEXTURES) {
+        const std::string file = content::image_file(key);
+        const auto it = std::find_if(pictures.begin(), pictures.end(), [&](const auto& p) { return p.key == key; });
+        report(it != pictures.end() && assetgen::write_png((root / file).string(), it->image), file);
     }
-    for (const auto& s : assetgen::make_effects()) {
-        const std::string path = (root / "sounds" / (s.key + ".wav")).string();
-        if (!assetgen::write_wav(path, s.samples, 1)) ok = false, std::fprintf(stderr, "cannot write %s\n", path.c_str());
+    const std::vector<assetgen::Sound> effects = assetgen::make_effects();
+    for (const content::SoundEffect& effect : content::SOUND_EFFECTS) {
+        const std::string file = content::sound_file(effect.key);
+        const auto it = std::find_if(effects.begin(), effects.end(), [&](const auto& s) { return s.key == effect.key; });
+        report(it != effects.end() && assetgen::write_wav((root / file).string(), it->samples, 1), file);
     }
-    const std::string music = (root / "sounds" / "music.wav").string();
-    if (!assetgen::write_wav(music, assetgen::make_music(), 2)) ok = false, std::fprintf(stderr, "cannot write %s\n", music.c_str());
+    const std::string music = content::sound_file(content::MUSIC);
+    report(assetgen::write_wav((root / music).string(), assetgen::make_music(), 2), music);
+    std::FILE* list = std::fopen((root / ".generated").string().c_str(), "w");
+    if (!list || std::fputs(written.c_str(), list) < 0) ok = false;
+    if (list && std::fclose(list) != 0) ok = false;
     return ok;
 }
 
