@@ -68,6 +68,10 @@ float music_base_volume = 1.0f;
 float music_sent_gain = -1.0f;
 
 float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
+std::array<detail::Sent, voice_count> sent_log;
+detail::Sent& sent_to(const Voice& voice) {
+    return sent_log[static_cast<std::size_t>(&voice - voices.data())];
+}
 
 bool valid_bus(Bus bus) { return static_cast<std::size_t>(bus) < bus_count; }
 
@@ -111,6 +115,9 @@ void send_stereo(Voice& voice, float p) {
     if (voice.spatial_state == 1 && voice.sent_x == p) return;
     const MIX_StereoGains gains{std::sqrt((1.0f - p) / 2.0f), std::sqrt((1.0f + p) / 2.0f)};
     MIX_SetTrackStereo(voice.track, &gains);
+    detail::Sent& sent = sent_to(voice);
+    sent.stereo = gains;
+    ++sent.stereo_sends;
     voice.spatial_state = 1;
     voice.sent_x = p;
     voice.sent_z = 0.0f;
@@ -146,6 +153,9 @@ void apply(Voice& voice) {
             if (!(voice.spatial_state == 2 && voice.sent_x == x && voice.sent_z == z)) {
                 const MIX_Point3D at{x, 0.0f, z};
                 MIX_SetTrack3DPosition(voice.track, &at);
+                detail::Sent& sent = sent_to(voice);
+                sent.position = at;
+                ++sent.position_sends;
                 voice.spatial_state = 2;
                 voice.sent_x = x;
                 voice.sent_z = z;
@@ -166,11 +176,13 @@ void apply(Voice& voice) {
     if (g != voice.sent_gain) {
         voice.sent_gain = g;
         MIX_SetTrackGain(voice.track, g);
+        ++sent_to(voice).gain_sends;
     }
     r = std::clamp(r, 0.01f, 100.0f);
     if (r != voice.sent_ratio) {
         voice.sent_ratio = r;
         MIX_SetTrackFrequencyRatio(voice.track, r);
+        ++sent_to(voice).ratio_sends;
     }
 }
 
@@ -306,6 +318,8 @@ float voice_cutoff(int index) {
     return voices.at(static_cast<std::size_t>(index)).filter.cutoff.load();
 }
 float sent_music_gain() { return music_sent_gain; }
+const Sent& voice_sent(int index) { return sent_log.at(static_cast<std::size_t>(index)); }
+MIX_Track* voice_track(int index) { return voices.at(static_cast<std::size_t>(index)).track; }
 
 }  // namespace detail
 
