@@ -18,6 +18,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -469,6 +470,242 @@ TEST_F(Sound, VariancesDrawTheVolumeFirstEachFromItsOwnRange) {
         EXPECT_FLOAT_EQ(MIX_GetTrackFrequencyRatio(track), c.ratio);
         h.stop();
     }
+}
+
+TEST_F(Sound, AVoiceValueThatIsNotANumberTakesTheLowEndOrShiftsNothing) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    set_listener({0.0f, 0.0f}, {0.0f, 0.0f});
+    // A looping voice 50 right of the listener: pan 0.4, gain 1, ratio 1.
+    auto placed = [&](PlayOptions options) {
+        options.loop = true;
+        return play_positional(tone, {50.0f, 0.0f}, options);
+    };
+    struct Case {
+        const char* what;
+        std::function<SoundHandle()> start;
+        float gain, ratio;
+        float pan = 0.4f;      // sent as stereo gains,
+        bool centred = false;  // or the 3D direction (0, 0, 0)
+    };
+    const Case cases[] = {
+        {"set_volume", [&] { const SoundHandle h = placed({}); h.set_volume(nan); return h; },
+         0.0f, 1.0f},
+        {"set_pitch", [&] { const SoundHandle h = placed({}); h.set_pitch(nan); return h; },
+         1.0f, 0.01f},
+        {"set_pan", [&] { const SoundHandle h = placed({}); h.set_pan(nan); return h; }, 1.0f,
+         1.0f, -1.0f},
+        {"set_position",
+         [&] { const SoundHandle h = placed({}); h.set_position({nan, 0.0f}); return h; },
+         0.0f, 1.0f, -1.0f},
+        {"set_position in 3D",
+         [&] {
+             set_spatial_mode(SpatialMode::POSITIONAL_3D);
+             const SoundHandle h = placed({});
+             h.set_position({0.0f, nan});
+             return h;
+         },
+         0.0f, 1.0f, 0.0f, true},
+        {"set_position endlessly far in 3D",
+         [&] {
+             set_spatial_mode(SpatialMode::POSITIONAL_3D);
+             const SoundHandle h = placed({});
+             h.set_velocity({-300.0f, 0.0f});
+             h.set_position({inf, 0.0f});
+             return h;
+         },
+         0.0f, 1.0f, 0.0f, true},
+        {"set_velocity",
+         [&] { const SoundHandle h = placed({}); h.set_velocity({nan, 0.0f}); return h; },
+         1.0f, 1.0f},
+        {"set_occlusion",
+         [&] { const SoundHandle h = placed({}); h.set_occlusion(nan); return h; }, 1.0f,
+         1.0f},
+        {"set_attenuation",
+         [&] {
+             const SoundHandle h = placed({});
+             h.set_attenuation({nan, nan, AttenuationModel::INVERSE});
+             return h;
+         },
+         0.0f, 1.0f, 0.8f},
+        {"the listener's position",
+         [&] {
+             set_listener({nan, 0.0f}, {0.0f, 0.0f});
+             return placed({});
+         },
+         0.0f, 1.0f, -1.0f},
+        {"the listener's velocity",
+         [&] {
+             set_listener({0.0f, 0.0f}, {0.0f, nan});
+             return placed({});
+         },
+         1.0f, 1.0f},
+        {"the Doppler factor and speed",
+         [&] {
+             set_doppler(nan, nan);
+             const SoundHandle h = placed({});
+             h.set_velocity({-300.0f, 0.0f});
+             return h;
+         },
+         1.0f, 1.0f},
+        {"an endless speed of sound",
+         [&] {
+             set_doppler(1.0f, inf);
+             const SoundHandle h = placed({});
+             h.set_velocity({-300.0f, 0.0f});
+             return h;
+         },
+         1.0f, 1.0f},
+        {"a bus volume",
+         [&] {
+             const SoundHandle h = placed({});
+             set_bus_volume(Bus::SFX, nan);
+             _update();
+             return h;
+         },
+         0.0f, 1.0f},
+        {"the volume option",
+         [&] {
+             PlayOptions o;
+             o.volume = nan;
+             return placed(o);
+         },
+         0.0f, 1.0f},
+        {"the pitch option",
+         [&] {
+             PlayOptions o;
+             o.pitch = nan;
+             return placed(o);
+         },
+         1.0f, 0.01f},
+        {"the pan option",
+         [&] {
+             PlayOptions o;
+             o.pan = nan;
+             o.loop = true;
+             return play(tone, o);
+         },
+         1.0f, 1.0f, -1.0f},
+        {"variances",
+         [&] {
+             PlayOptions o;
+             o.volume = 0.5f;
+             o.volume_variance = nan;
+             o.pitch_variance = nan;
+             return placed(o);
+         },
+         0.5f, 1.0f},
+        {"endless variances",
+         [&] {
+             PlayOptions o;
+             o.volume_variance = inf;
+             o.pitch_variance = inf;
+             return placed(o);
+         },
+         0.0f, 0.01f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SoundHandle h = c.start();
+        ASSERT_TRUE(h.is_playing());
+        MIX_Track* const track = detail::voice_track(h.index);
+        EXPECT_EQ(detail::voice_gain(h.index), c.gain);
+        EXPECT_EQ(MIX_GetTrackGain(track), c.gain);
+        EXPECT_NEAR(MIX_GetTrackFrequencyRatio(track), c.ratio, 1e-6f);
+        EXPECT_EQ(detail::voice_cutoff(h.index), 20000.0f);
+        const detail::Sent sent = detail::voice_sent(h.index);
+        if (c.centred) {
+            EXPECT_EQ(sent.position.x, 0.0f);
+            EXPECT_EQ(sent.position.z, 0.0f);
+        } else {
+            EXPECT_NEAR(sent.stereo.left, std::sqrt((1.0f - c.pan) / 2.0f), 1e-6f);
+            EXPECT_NEAR(sent.stereo.right, std::sqrt((1.0f + c.pan) / 2.0f), 1e-6f);
+        }
+        // Nothing is sent again step after step.
+        _update();
+        _update();
+        const detail::Sent later = detail::voice_sent(h.index);
+        EXPECT_EQ(later.stereo_sends, sent.stereo_sends);
+        EXPECT_EQ(later.position_sends, sent.position_sends);
+        EXPECT_EQ(later.gain_sends, sent.gain_sends);
+        EXPECT_EQ(later.ratio_sends, sent.ratio_sends);
+        h.stop();
+        set_listener({0.0f, 0.0f}, {0.0f, 0.0f});
+        set_spatial_mode(SpatialMode::STEREO);
+        set_doppler(1.0f, 3000.0f);
+        set_bus_volume(Bus::SFX, 1.0f);
+    }
+}
+
+TEST_F(Sound, AMixerValueThatIsNotANumberTakesTheLowEnd) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    std::uint64_t now = 30'000'000'000ull;
+    sdl3::seam::freeze_ticks_ns(now);
+    auto step = [&] {  // 1/16 s
+        now += 62'500'000ull;
+        sdl3::seam::freeze_ticks_ns(now);
+        _update();
+    };
+    play_music(tone, 1.0f, 0.0f);
+    step();
+    SoundHandle faded;
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        std::function<float()> observe;
+        float expected;
+    };
+    const Case cases[] = {
+        {"the master volume", [&] { set_master_volume(nan); }, [] { return get_master_volume(); },
+         0.0f},
+        {"the master volume the mixer holds", [&] { set_master_volume(nan); },
+         [] { return MIX_GetMixerGain(get_mixer()); }, 0.0f},
+        {"a bus volume", [&] { set_bus_volume(Bus::AUX1, nan); },
+         [] { return get_bus_volume(Bus::AUX1); }, 0.0f},
+        {"the effects volume", [&] { set_sfx_volume(nan); }, [] { return get_sfx_volume(); },
+         0.0f},
+        {"the music volume", [&] { set_music_volume(nan); }, [] { return detail::sent_music_gain(); },
+         0.0f},
+        {"the music's own volume and fade", [&] { play_music(tone, nan, nan); },
+         [] { return detail::sent_music_gain(); }, 0.0f},
+        {"a duck's level",
+         [&] {
+             duck(Bus::MUSIC, nan, 0.25f, 0.0f);
+             step();
+         },
+         [] { return detail::sent_music_gain(); }, 0.0f},
+        {"a duck's hold and ramp do not cut a running duck short",
+         [&] {
+             duck(Bus::MUSIC, 0.5f, 0.25f, 0.0f);
+             duck(Bus::MUSIC, 0.5f, nan, nan);
+             step();
+             step();
+         },
+         [] { return detail::sent_music_gain(); }, 0.5f},
+        {"play_at's position",
+         [] {},
+         [&] { return static_cast<float>(play_at(tone, nan, 1.0f).index); }, -1.0f},
+        {"a fade-out stops at once",
+         [&] {
+             faded = play(tone, 1.0f, 0.0f, true);
+             faded.stop(nan);
+         },
+         [&] { return static_cast<float>(faded.is_playing()); }, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.act();
+        EXPECT_EQ(c.observe(), c.expected);
+        // Back to full level, every duck run out.
+        set_master_volume(1.0f);
+        for (Bus bus : {Bus::SFX, Bus::MUSIC, Bus::AUX1}) set_bus_volume(bus, 1.0f);
+        play_music(tone, 1.0f, 0.0f);
+        for (int i = 0; i < 8; ++i) step();
+        ASSERT_FLOAT_EQ(detail::sent_music_gain(), 1.0f);
+    }
+    stop_music(nan);
+    EXPECT_FALSE(is_music_playing());
+    sdl3::seam::unfreeze_ticks();
 }
 
 struct DuckStep {
