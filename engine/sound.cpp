@@ -67,7 +67,17 @@ float master_volume = 1.0f;
 float music_base_volume = 1.0f;
 float music_sent_gain = -1.0f;
 
-float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
+std::array<detail::Sent, voice_count> sent_log;
+
+// Both written so that NaN takes the low end, as a value below the range would: a
+// bad value must not reach the mixer, nor be re-sent every step as "changed".
+float at_least(float v, float low) { return v > low ? v : low; }
+float clamp_to(float v, float low, float high) { return v > low ? (v < high ? v : high) : low; }
+float clamp01(float v) { return clamp_to(v, 0.0f, 1.0f); }
+
+detail::Sent& sent_to(const Voice& voice) {
+    return sent_log[static_cast<std::size_t>(&voice - voices.data())];
+}
 
 bool valid_bus(Bus bus) { return static_cast<std::size_t>(bus) < bus_count; }
 
@@ -100,9 +110,9 @@ float attenuation_factor(AttenuationModel model, float d, float m, float big_m) 
 
 // Gain of a positional source at distance d: 1 within the minimum, 0 at the maximum.
 float distance_gain(const Attenuation& attenuation, float d) {
-    const float m = std::max(0.001f, attenuation.min_distance);
+    const float m = at_least(attenuation.min_distance, 0.001f);
     if (d <= m) return 1.0f;
-    const float big_m = std::max(m + 0.001f, attenuation.max_distance);
+    const float big_m = at_least(attenuation.max_distance, m + 0.001f);
     if (d >= big_m) return 0.0f;
     return attenuation_factor(attenuation.model, d, m, big_m);
 }
@@ -111,6 +121,9 @@ void send_stereo(Voice& voice, float p) {
     if (voice.spatial_state == 1 && voice.sent_x == p) return;
     const MIX_StereoGains gains{std::sqrt((1.0f - p) / 2.0f), std::sqrt((1.0f + p) / 2.0f)};
     MIX_SetTrackStereo(voice.track, &gains);
+    detail::Sent& sent = sent_to(voice);
+    sent.stereo = gains;
+    ++sent.stereo_sends;
     voice.spatial_state = 1;
     voice.sent_x = p;
     voice.sent_z = 0.0f;
@@ -122,7 +135,7 @@ void apply(Voice& voice) {
     float r = voice.pitch;
 
     if (!voice.positional) {
-        send_stereo(voice, std::clamp(voice.pan, -1.0f, 1.0f));
+        send_stereo(voice, clamp_to(voice.pan, -1.0f, 1.0f));
     } else {
         const float dx = voice.position.x - listener_position.x;
         const float dy = voice.position.y - listener_position.y;
@@ -137,22 +150,30 @@ void apply(Voice& voice) {
                 f * (listener_velocity.x * ux + listener_velocity.y * uy), -limit, limit);
             const float vs =
                 std::clamp(f * (voice.velocity.x * ux + voice.velocity.y * uy), -limit, limit);
-            r *= std::clamp((c - vl) / (c - vs), 0.5f, 2.0f);
+            // A velocity that is not a number (std::clamp keeps it one), or an endless
+            // speed of sound, shifts nothing.
+            const float shift = (c - vl) / (c - vs);
+            if (!std::isnan(shift)) r *= clamp_to(shift, 0.5f, 2.0f);
         }
 
         if (spatial_mode == SpatialMode::POSITIONAL_3D) {
-            const float x = d > 0.001f ? dx / d : 0.0f;
-            const float z = d > 0.001f ? dy / d : 0.0f;
+            // An endless distance has no direction that is a number.
+            const bool aimed = d > 0.001f && std::isfinite(d);
+            const float x = aimed ? dx / d : 0.0f;
+            const float z = aimed ? dy / d : 0.0f;
             if (!(voice.spatial_state == 2 && voice.sent_x == x && voice.sent_z == z)) {
                 const MIX_Point3D at{x, 0.0f, z};
                 MIX_SetTrack3DPosition(voice.track, &at);
+                detail::Sent& sent = sent_to(voice);
+                sent.position = at;
+                ++sent.position_sends;
                 voice.spatial_state = 2;
                 voice.sent_x = x;
                 voice.sent_z = z;
             }
         } else {
-            const float reach = std::max({0.001f, voice.attenuation.min_distance, d});
-            send_stereo(voice, std::clamp(0.8f * dx / reach, -1.0f, 1.0f));
+            const float reach = at_least(d, at_least(voice.attenuation.min_distance, 0.001f));
+            send_stereo(voice, clamp_to(0.8f * dx / reach, -1.0f, 1.0f));
         }
     }
 
@@ -166,11 +187,13 @@ void apply(Voice& voice) {
     if (g != voice.sent_gain) {
         voice.sent_gain = g;
         MIX_SetTrackGain(voice.track, g);
+        ++sent_to(voice).gain_sends;
     }
-    r = std::clamp(r, 0.01f, 100.0f);
+    r = clamp_to(r, 0.01f, 100.0f);
     if (r != voice.sent_ratio) {
         voice.sent_ratio = r;
         MIX_SetTrackFrequencyRatio(voice.track, r);
+        ++sent_to(voice).ratio_sends;
     }
 }
 
@@ -263,7 +286,7 @@ void advance_duck(Duck& duck, float dt) {
         duck.timer -= dt;
     else
         duck.target = 1.0f;
-    const float step = dt / std::max(0.001f, duck.ramp);
+    const float step = dt / at_least(duck.ramp, 0.001f);
     if (duck.target > duck.current)
         duck.current = std::min(duck.target, duck.current + step);
     else
@@ -306,6 +329,8 @@ float voice_cutoff(int index) {
     return voices.at(static_cast<std::size_t>(index)).filter.cutoff.load();
 }
 float sent_music_gain() { return music_sent_gain; }
+const Sent& voice_sent(int index) { return sent_log.at(static_cast<std::size_t>(index)); }
+MIX_Track* voice_track(int index) { return voices.at(static_cast<std::size_t>(index)).track; }
 
 }  // namespace detail
 
@@ -398,7 +423,7 @@ SoundHandle play_at(const std::shared_ptr<MIX_Audio>& audio, float x, const Play
     if (g <= 0.0f) return {};
     PlayOptions placed = options;
     placed.volume = clamp01(g * options.volume);
-    placed.pan = std::clamp(0.7f * nx, -1.0f, 1.0f);
+    placed.pan = clamp_to(0.7f * nx, -1.0f, 1.0f);
     return start(audio, placed, nullptr);
 }
 
@@ -430,8 +455,8 @@ Vec2<float> get_listener() { return listener_position; }
 void set_spatial_mode(SpatialMode mode) { spatial_mode = mode; }
 
 void set_doppler(float factor, float speed) {
-    doppler_factor = std::max(factor, 0.0f);
-    speed_of_sound = std::max(speed, 1.0f);
+    doppler_factor = at_least(factor, 0.0f);
+    speed_of_sound = at_least(speed, 1.0f);
 }
 
 bool _init() {
@@ -506,8 +531,8 @@ void duck(Bus bus, float level, float hold, float ramp) {
     Duck& d = ducks[static_cast<std::size_t>(bus)];
     const float target = clamp01(level);
     d.target = d.timer > 0.0f ? std::min(target, d.target) : target;
-    d.timer = std::max(hold, d.timer);
-    d.ramp = std::max(ramp, 0.0f);
+    d.timer = at_least(hold, d.timer);
+    d.ramp = at_least(ramp, 0.0f);
 }
 
 void set_master_volume(float volume) {

@@ -116,6 +116,15 @@ float voice_gain(int index);
 float voice_cutoff(int index);
 float sent_music_gain();
 
+// What the module last sent to a voice's track, and how often it sent each setting.
+struct Sent {
+    MIX_StereoGains stereo{0.0f, 0.0f};
+    MIX_Point3D position{0.0f, 0.0f, 0.0f};
+    int stereo_sends = 0, position_sends = 0, gain_sends = 0, ratio_sends = 0;
+};
+const Sent& voice_sent(int index);
+MIX_Track* voice_track(int index);
+
 }  // namespace detail
 
 }  // namespace yox::sound

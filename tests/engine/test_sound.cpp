@@ -1,11 +1,13 @@
 #include "engine/core.h"
 #include "engine/log.h"
+#include "engine/random_testing.h"
 #include "engine/sound.h"
 #include "platform/testing.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -14,7 +16,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -25,11 +29,11 @@ namespace {
 
 using namespace yox::sound;
 
-// A one-second mono tone at 44.1 kHz as a 16-bit WAV.
-std::string write_tone(const std::string& name) {
+// A mono tone at 44.1 kHz, one second unless told, as a 16-bit WAV.
+std::string write_tone(const std::string& name, std::uint32_t frames = 44100) {
     // One file per process: the tests run in parallel.
     const std::string path = ::testing::TempDir() + std::to_string(::getpid()) + "_" + name;
-    const std::uint32_t frames = 44100, bytes = frames * 2;
+    const std::uint32_t bytes = frames * 2;
     std::ofstream out(path, std::ios::binary);
     auto u32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
     auto u16 = [&](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
@@ -50,14 +54,22 @@ std::string write_tone(const std::string& name) {
     return path;
 }
 
+// Decoded whole at load, so the file is not needed afterwards.
+std::shared_ptr<MIX_Audio> load_tone(const std::string& name, std::uint32_t frames = 44100) {
+    const std::string path = write_tone(name, frames);
+    std::shared_ptr<MIX_Audio> audio(MIX_LoadAudio(get_mixer(), path.c_str(), true),
+                                     MIX_DestroyAudio);
+    std::remove(path.c_str());
+    return audio;
+}
+
 struct Sound : ::testing::Test {
     static inline std::shared_ptr<MIX_Audio> tone;
 
     static void SetUpTestSuite() {
         setenv("YOX_CONFIG", "", 1);
         yox::core::init(1024, 768, 1);
-        tone = std::shared_ptr<MIX_Audio>(
-            MIX_LoadAudio(get_mixer(), write_tone("tone.wav").c_str(), true), MIX_DestroyAudio);
+        tone = load_tone("tone.wav");
     }
     static void TearDownTestSuite() { tone.reset(); }
 
@@ -198,6 +210,504 @@ TEST_F(Sound, SetPanAndSetPositionSwitchAVoiceBetweenStereoAndPlacement) {
     h.stop();
 }
 
+std::array<detail::Sent, 32> all_sends() {
+    std::array<detail::Sent, 32> sends;
+    for (int i = 0; i < 32; ++i) sends[static_cast<std::size_t>(i)] = detail::voice_sent(i);
+    return sends;
+}
+
+TEST_F(Sound, PlacementFollowsTheSourceTheListenerTheCurveTheModeAndTheMotion) {
+    using yox::Vec2;
+    const Attenuation inverse{100.0f, 1000.0f, AttenuationModel::INVERSE};
+    const Attenuation linear{100.0f, 1000.0f, AttenuationModel::LINEAR};
+    const Attenuation inverse_square{100.0f, 1000.0f, AttenuationModel::INVERSE_SQUARE};
+    const float at_400 = (100.0f / 400.0f - 0.1f) / 0.9f;
+    const float at_500 = (100.0f / 500.0f - 0.1f) / 0.9f;
+    struct Case {
+        const char* what;
+        bool panned = false;  // started with play and this pan instead of at the source
+        float pan_option = 0.0f;
+        Vec2<float> listener{}, listener_velocity{}, source{}, source_velocity{};
+        Attenuation attenuation{};
+        SpatialMode mode = SpatialMode::STEREO;
+        float doppler_factor = 1.0f, speed_of_sound = 3000.0f, pitch = 1.0f;
+        // Sent: the pan as stereo gains, or in 3D the direction; then gain and ratio.
+        float pan = 0.0f;
+        MIX_Point3D direction{0.0f, 0.0f, 0.0f};
+        float gain = 1.0f, ratio = 1.0f;
+    };
+    const Case cases[] = {
+        {.what = "within the minimum distance the pan is the offset against it",
+         .source = {50.0f, 0.0f}, .pan = 0.4f},
+        {.what = "500 right pans 0.8 at the INVERSE factor",
+         .source = {500.0f, 0.0f}, .pan = 0.8f, .gain = at_500},
+        {.what = "the offset counts from the listener",
+         .listener = {200.0f, 100.0f}, .source = {-100.0f, 100.0f}, .pan = -0.8f,
+         .gain = (100.0f / 300.0f - 0.1f) / 0.9f},
+        {.what = "LINEAR halfway between the distances",
+         .source = {330.0f, 440.0f}, .attenuation = linear, .pan = 0.48f, .gain = 0.5f},
+        {.what = "INVERSE_SQUARE",
+         .source = {-120.0f, 160.0f}, .attenuation = inverse_square, .pan = -0.48f,
+         .gain = (0.25f - 0.01f) / 0.99f},
+        {.what = "at the maximum distance silent, still placed",
+         .source = {0.0f, -1000.0f}, .pan = 0.0f, .gain = 0.0f},
+        {.what = "3D: the screen's y is the 3D z",
+         .listener = {10.0f, 20.0f}, .source = {40.0f, 60.0f}, .mode = SpatialMode::POSITIONAL_3D,
+         .direction = {0.6f, 0.0f, 0.8f}},
+        {.what = "3D: left and up, at the INVERSE factor",
+         .source = {-300.0f, -400.0f}, .attenuation = inverse, .mode = SpatialMode::POSITIONAL_3D,
+         .direction = {-0.6f, 0.0f, -0.8f}, .gain = at_500},
+        {.what = "3D at the listener: no direction and no Doppler",
+         .listener = {5.0f, 5.0f}, .source = {5.0f, 5.0f}, .source_velocity = {-300.0f, 0.0f},
+         .mode = SpatialMode::POSITIONAL_3D},
+        {.what = "3D with Doppler",
+         .source = {0.0f, 500.0f}, .source_velocity = {0.0f, -300.0f},
+         .mode = SpatialMode::POSITIONAL_3D, .direction = {0.0f, 0.0f, 1.0f}, .gain = at_500,
+         .ratio = 3000.0f / 2700.0f},
+        {.what = "an approaching source raises the pitch",
+         .source = {500.0f, 0.0f}, .source_velocity = {-300.0f, 0.0f}, .pan = 0.8f,
+         .gain = at_500, .ratio = 3000.0f / 2700.0f},
+        {.what = "a receding source lowers it, times the pitch",
+         .source = {0.0f, -400.0f}, .source_velocity = {0.0f, -600.0f}, .pitch = 1.5f,
+         .gain = at_400, .ratio = 1.5f * 3000.0f / 3600.0f},
+        {.what = "a listener moving toward the source raises it",
+         .listener_velocity = {300.0f, 0.0f}, .source = {500.0f, 0.0f}, .pan = 0.8f,
+         .gain = at_500, .ratio = 3300.0f / 3000.0f},
+        {.what = "a listener moving away lowers it",
+         .listener_velocity = {0.0f, 300.0f}, .source = {0.0f, -400.0f}, .gain = at_400,
+         .ratio = 2700.0f / 3000.0f},
+        {.what = "the factor scales the velocities; the ratio stops at 2",
+         .source = {0.0f, 500.0f}, .source_velocity = {0.0f, -800.0f}, .doppler_factor = 2.0f,
+         .speed_of_sound = 1000.0f, .gain = at_500, .ratio = 2.0f},
+        {.what = "and at 0.5",
+         .listener_velocity = {0.0f, -800.0f}, .source = {0.0f, 500.0f}, .doppler_factor = 2.0f,
+         .speed_of_sound = 1000.0f, .gain = at_500, .ratio = 0.5f},
+        {.what = "a factor of 0 turns the shift off",
+         .source = {500.0f, 0.0f}, .source_velocity = {-300.0f, 0.0f}, .doppler_factor = 0.0f,
+         .pan = 0.8f, .gain = at_500},
+        {.what = "a negative factor counts as 0",
+         .source = {500.0f, 0.0f}, .source_velocity = {-300.0f, 0.0f}, .doppler_factor = -1.0f,
+         .speed_of_sound = 0.0f, .pan = 0.8f, .gain = at_500},
+        {.what = "a speed of sound of 0 counts as 1",
+         .source = {500.0f, 0.0f}, .source_velocity = {-300.0f, 0.0f}, .speed_of_sound = 0.0f,
+         .pan = 0.8f, .gain = at_500, .ratio = 2.0f},
+        {.what = "a pitch of 200 is sent as 100",
+         .source = {50.0f, 0.0f}, .pitch = 200.0f, .pan = 0.4f, .ratio = 100.0f},
+        {.what = "a pitch of 0 is sent as 0.01",
+         .source = {50.0f, 0.0f}, .pitch = 0.0f, .pan = 0.4f, .ratio = 0.01f},
+        {.what = "a panned voice ignores listener, distance, motion and mode",
+         .panned = true, .pan_option = 2.0f, .listener = {5000.0f, 0.0f},
+         .listener_velocity = {300.0f, 0.0f}, .source_velocity = {-300.0f, 0.0f},
+         .mode = SpatialMode::POSITIONAL_3D, .pan = 1.0f},
+        {.what = "centre pan", .panned = true, .pan = 0.0f},
+        {.what = "left of centre", .panned = true, .pan_option = -0.5f, .pan = -0.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        set_listener(c.listener, c.listener_velocity);
+        set_spatial_mode(c.mode);
+        set_doppler(c.doppler_factor, c.speed_of_sound);
+        PlayOptions options = looping(1.0f, 0);
+        options.pitch = c.pitch;
+        options.attenuation = c.attenuation;
+        options.pan = c.pan_option;
+        const auto before = all_sends();
+        const SoundHandle h =
+            c.panned ? play(tone, options) : play_positional(tone, c.source, options);
+        ASSERT_GE(h.index, 0);
+        h.set_velocity(c.source_velocity);
+        const detail::Sent& sent = detail::voice_sent(h.index);
+        const detail::Sent& old = before[static_cast<std::size_t>(h.index)];
+        if (c.mode == SpatialMode::POSITIONAL_3D && !c.panned) {
+            EXPECT_EQ(sent.stereo_sends, old.stereo_sends);
+            EXPECT_EQ(sent.position_sends, old.position_sends + 1);
+            EXPECT_NEAR(sent.position.x, c.direction.x, 1e-6f);
+            EXPECT_EQ(sent.position.y, 0.0f);
+            EXPECT_NEAR(sent.position.z, c.direction.z, 1e-6f);
+        } else {
+            EXPECT_EQ(sent.position_sends, old.position_sends);
+            EXPECT_EQ(sent.stereo_sends, old.stereo_sends + 1);
+            EXPECT_NEAR(sent.stereo.left, std::sqrt((1.0f - c.pan) / 2.0f), 1e-6f);
+            EXPECT_NEAR(sent.stereo.right, std::sqrt((1.0f + c.pan) / 2.0f), 1e-6f);
+        }
+        MIX_Track* const track = detail::voice_track(h.index);
+        EXPECT_NEAR(MIX_GetTrackGain(track), c.gain, 1e-5f);
+        EXPECT_NEAR(MIX_GetTrackFrequencyRatio(track), c.ratio, 1e-5f);
+        h.stop();
+    }
+    set_listener({0.0f, 0.0f}, {0.0f, 0.0f});
+    set_spatial_mode(SpatialMode::STEREO);
+    set_doppler(1.0f, 3000.0f);
+}
+
+TEST_F(Sound, ASettingIsSentOnlyWhenItChangedAndASwitchOfPlacementAlwaysSends) {
+    set_listener({0.0f, 0.0f}, {0.0f, 0.0f});
+    set_spatial_mode(SpatialMode::STEREO);
+    const auto before = all_sends();
+    const SoundHandle h = play_positional(tone, {0.0f, 50.0f}, looping(1.0f, 0));
+    ASSERT_GE(h.index, 0);
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        int stereo, position, gain, ratio;  // sends it makes
+    };
+    const Step steps[] = {
+        {"the start sends placement, gain and ratio", [] {}, 1, 0, 1, 1},
+        {"updates and setters that change nothing",
+         [&] {
+             for (int i = 0; i < 3; ++i) _update();
+             h.set_volume(1.0f);
+             h.set_pitch(1.0f);
+             h.set_position({0.0f, 50.0f});
+             h.set_velocity({0.0f, 0.0f});
+             h.set_occlusion(0.0f);
+             h.set_attenuation(Attenuation{});
+         },
+         0, 0, 0, 0},
+        {"a volume", [&] { h.set_volume(0.5f); }, 0, 0, 1, 0},
+        {"a pitch", [&] { h.set_pitch(1.5f); }, 0, 0, 0, 1},
+        {"a position with a new pan at the same gain", [&] { h.set_position({50.0f, 0.0f}); },
+         1, 0, 0, 0},
+        {"to 3D at the next update",
+         [] {
+             set_spatial_mode(SpatialMode::POSITIONAL_3D);
+             _update();
+         },
+         0, 1, 0, 0},
+        {"3D unchanged", [] { _update(); }, 0, 0, 0, 0},
+        {"a new direction", [&] { h.set_position({0.0f, 50.0f}); }, 0, 1, 0, 0},
+        {"back to stereo, whose pan 0 equals the direction's x",
+         [] {
+             set_spatial_mode(SpatialMode::STEREO);
+             _update();
+         },
+         1, 0, 0, 0},
+        {"the same pan, now as a panned voice", [&] { h.set_pan(0.0f); }, 0, 0, 0, 0},
+        {"a panned voice stays stereo in 3D",
+         [] {
+             set_spatial_mode(SpatialMode::POSITIONAL_3D);
+             _update();
+         },
+         0, 0, 0, 0},
+        {"a bus volume at the next update",
+         [] {
+             set_bus_volume(Bus::SFX, 0.5f);
+             _update();
+         },
+         0, 0, 1, 0},
+    };
+    detail::Sent last = before[static_cast<std::size_t>(h.index)];
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        const detail::Sent now = detail::voice_sent(h.index);
+        EXPECT_EQ(now.stereo_sends - last.stereo_sends, step.stereo);
+        EXPECT_EQ(now.position_sends - last.position_sends, step.position);
+        EXPECT_EQ(now.gain_sends - last.gain_sends, step.gain);
+        EXPECT_EQ(now.ratio_sends - last.ratio_sends, step.ratio);
+        last = now;
+    }
+    EXPECT_NEAR(detail::voice_sent(h.index).stereo.left, std::sqrt(0.5f), 1e-6f);
+    EXPECT_FLOAT_EQ(MIX_GetTrackGain(detail::voice_track(h.index)), 0.25f);
+    h.stop();
+    set_bus_volume(Bus::SFX, 1.0f);
+    set_spatial_mode(SpatialMode::STEREO);
+}
+
+TEST_F(Sound, StartingASoundRaisesTheFilterResetOfTheVoiceItTakes) {
+    // Audio without frames is never filtered, so the audio thread leaves the flag alone.
+    const std::shared_ptr<MIX_Audio> empty = load_tone("empty_tone.wav", 0);
+    ASSERT_NE(empty, nullptr);
+    for (int i = 0; i < 32; ++i) detail::voice_filter(i).reset.store(false);
+    const SoundHandle free_voice = play(empty, looping(1.0f, 0));
+    ASSERT_GE(free_voice.index, 0);
+    EXPECT_TRUE(detail::voice_filter(free_voice.index).reset.load());
+    free_voice.stop();
+
+    std::vector<SoundHandle> handles;
+    for (int i = 0; i < 32; ++i) handles.push_back(play(tone, looping(1.0f, 0)));
+    ASSERT_EQ(handles.back().index, 31);
+    detail::voice_filter(12).reset.store(false);
+    handles[12].set_volume(0.1f);  // the quietest, so the one taken over
+    const SoundHandle taken = play(empty, looping(1.0f, 0));
+    ASSERT_EQ(taken.index, 12);
+    EXPECT_TRUE(detail::voice_filter(12).reset.load());
+    for (const SoundHandle& h : handles) h.stop();
+}
+
+TEST_F(Sound, VariancesDrawTheVolumeFirstEachFromItsOwnRange) {
+    struct Case {
+        const char* what;
+        float volume, volume_variance, pitch, pitch_variance;
+        std::vector<std::uint32_t> draws;  // u × 2³²
+        float gain, ratio;
+    };
+    const Case cases[] = {
+        {"both, volume first", 0.5f, 0.5f, 1.0f, 0.25f, {0xC0000000u, 0x40000000u}, 0.625f,
+         0.875f},
+        {"volume only, clamped to 1", 0.8f, 0.5f, 1.0f, 0.0f, {0xE0000000u}, 1.0f, 1.0f},
+        {"pitch only", 0.5f, 0.0f, 2.0f, 0.5f, {0x40000000u}, 0.5f, 1.5f},
+        {"none", 0.5f, 0.0f, 2.0f, -0.5f, {}, 0.5f, 2.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::size_t drawn = 0;
+        yox::random::testing::set_source([&] {
+            const std::uint32_t x = drawn < c.draws.size() ? c.draws[drawn] : 0u;
+            ++drawn;
+            return x;
+        });
+        PlayOptions options = looping(c.volume, 0);
+        options.volume_variance = c.volume_variance;
+        options.pitch = c.pitch;
+        options.pitch_variance = c.pitch_variance;
+        const SoundHandle h = play(tone, options);
+        yox::random::testing::reset_source();
+        ASSERT_GE(h.index, 0);
+        EXPECT_EQ(drawn, c.draws.size());
+        MIX_Track* const track = detail::voice_track(h.index);
+        EXPECT_FLOAT_EQ(MIX_GetTrackGain(track), c.gain);
+        EXPECT_FLOAT_EQ(MIX_GetTrackFrequencyRatio(track), c.ratio);
+        h.stop();
+    }
+}
+
+TEST_F(Sound, AVoiceValueThatIsNotANumberTakesTheLowEndOrShiftsNothing) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    set_listener({0.0f, 0.0f}, {0.0f, 0.0f});
+    // A looping voice 50 right of the listener: pan 0.4, gain 1, ratio 1.
+    auto placed = [&](PlayOptions options) {
+        options.loop = true;
+        return play_positional(tone, {50.0f, 0.0f}, options);
+    };
+    struct Case {
+        const char* what;
+        std::function<SoundHandle()> start;
+        float gain, ratio;
+        float pan = 0.4f;      // sent as stereo gains,
+        bool centred = false;  // or the 3D direction (0, 0, 0)
+    };
+    const Case cases[] = {
+        {"set_volume", [&] { const SoundHandle h = placed({}); h.set_volume(nan); return h; },
+         0.0f, 1.0f},
+        {"set_pitch", [&] { const SoundHandle h = placed({}); h.set_pitch(nan); return h; },
+         1.0f, 0.01f},
+        {"set_pan", [&] { const SoundHandle h = placed({}); h.set_pan(nan); return h; }, 1.0f,
+         1.0f, -1.0f},
+        {"set_position",
+         [&] { const SoundHandle h = placed({}); h.set_position({nan, 0.0f}); return h; },
+         0.0f, 1.0f, -1.0f},
+        {"set_position in 3D",
+         [&] {
+             set_spatial_mode(SpatialMode::POSITIONAL_3D);
+             const SoundHandle h = placed({});
+             h.set_position({0.0f, nan});
+             return h;
+         },
+         0.0f, 1.0f, 0.0f, true},
+        {"set_position endlessly far in 3D",
+         [&] {
+             set_spatial_mode(SpatialMode::POSITIONAL_3D);
+             const SoundHandle h = placed({});
+             h.set_velocity({-300.0f, 0.0f});
+             h.set_position({inf, 0.0f});
+             return h;
+         },
+         0.0f, 1.0f, 0.0f, true},
+        {"set_velocity",
+         [&] { const SoundHandle h = placed({}); h.set_velocity({nan, 0.0f}); return h; },
+         1.0f, 1.0f},
+        {"set_occlusion",
+         [&] { const SoundHandle h = placed({}); h.set_occlusion(nan); return h; }, 1.0f,
+         1.0f},
+        {"set_attenuation",
+         [&] {
+             const SoundHandle h = placed({});
+             h.set_attenuation({nan, nan, AttenuationModel::INVERSE});
+             return h;
+         },
+         0.0f, 1.0f, 0.8f},
+        {"the listener's position",
+         [&] {
+             set_listener({nan, 0.0f}, {0.0f, 0.0f});
+             return placed({});
+         },
+         0.0f, 1.0f, -1.0f},
+        {"the listener's velocity",
+         [&] {
+             set_listener({0.0f, 0.0f}, {0.0f, nan});
+             return placed({});
+         },
+         1.0f, 1.0f},
+        {"the Doppler factor and speed",
+         [&] {
+             set_doppler(nan, nan);
+             const SoundHandle h = placed({});
+             h.set_velocity({-300.0f, 0.0f});
+             return h;
+         },
+         1.0f, 1.0f},
+        {"an endless speed of sound",
+         [&] {
+             set_doppler(1.0f, inf);
+             const SoundHandle h = placed({});
+             h.set_velocity({-300.0f, 0.0f});
+             return h;
+         },
+         1.0f, 1.0f},
+        {"a bus volume",
+         [&] {
+             const SoundHandle h = placed({});
+             set_bus_volume(Bus::SFX, nan);
+             _update();
+             return h;
+         },
+         0.0f, 1.0f},
+        {"the volume option",
+         [&] {
+             PlayOptions o;
+             o.volume = nan;
+             return placed(o);
+         },
+         0.0f, 1.0f},
+        {"the pitch option",
+         [&] {
+             PlayOptions o;
+             o.pitch = nan;
+             return placed(o);
+         },
+         1.0f, 0.01f},
+        {"the pan option",
+         [&] {
+             PlayOptions o;
+             o.pan = nan;
+             o.loop = true;
+             return play(tone, o);
+         },
+         1.0f, 1.0f, -1.0f},
+        {"variances",
+         [&] {
+             PlayOptions o;
+             o.volume = 0.5f;
+             o.volume_variance = nan;
+             o.pitch_variance = nan;
+             return placed(o);
+         },
+         0.5f, 1.0f},
+        {"endless variances",
+         [&] {
+             PlayOptions o;
+             o.volume_variance = inf;
+             o.pitch_variance = inf;
+             return placed(o);
+         },
+         0.0f, 0.01f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SoundHandle h = c.start();
+        ASSERT_TRUE(h.is_playing());
+        MIX_Track* const track = detail::voice_track(h.index);
+        EXPECT_EQ(detail::voice_gain(h.index), c.gain);
+        EXPECT_EQ(MIX_GetTrackGain(track), c.gain);
+        EXPECT_NEAR(MIX_GetTrackFrequencyRatio(track), c.ratio, 1e-6f);
+        EXPECT_EQ(detail::voice_cutoff(h.index), 20000.0f);
+        const detail::Sent sent = detail::voice_sent(h.index);
+        if (c.centred) {
+            EXPECT_EQ(sent.position.x, 0.0f);
+            EXPECT_EQ(sent.position.z, 0.0f);
+        } else {
+            EXPECT_NEAR(sent.stereo.left, std::sqrt((1.0f - c.pan) / 2.0f), 1e-6f);
+            EXPECT_NEAR(sent.stereo.right, std::sqrt((1.0f + c.pan) / 2.0f), 1e-6f);
+        }
+        // Nothing is sent again step after step.
+        _update();
+        _update();
+        const detail::Sent later = detail::voice_sent(h.index);
+        EXPECT_EQ(later.stereo_sends, sent.stereo_sends);
+        EXPECT_EQ(later.position_sends, sent.position_sends);
+        EXPECT_EQ(later.gain_sends, sent.gain_sends);
+        EXPECT_EQ(later.ratio_sends, sent.ratio_sends);
+        h.stop();
+        set_listener({0.0f, 0.0f}, {0.0f, 0.0f});
+        set_spatial_mode(SpatialMode::STEREO);
+        set_doppler(1.0f, 3000.0f);
+        set_bus_volume(Bus::SFX, 1.0f);
+    }
+}
+
+TEST_F(Sound, AMixerValueThatIsNotANumberTakesTheLowEnd) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    std::uint64_t now = 30'000'000'000ull;
+    sdl3::seam::freeze_ticks_ns(now);
+    auto step = [&] {  // 1/16 s
+        now += 62'500'000ull;
+        sdl3::seam::freeze_ticks_ns(now);
+        _update();
+    };
+    play_music(tone, 1.0f, 0.0f);
+    step();
+    SoundHandle faded;
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        std::function<float()> observe;
+        float expected;
+    };
+    const Case cases[] = {
+        {"the master volume", [&] { set_master_volume(nan); }, [] { return get_master_volume(); },
+         0.0f},
+        {"the master volume the mixer holds", [&] { set_master_volume(nan); },
+         [] { return MIX_GetMixerGain(get_mixer()); }, 0.0f},
+        {"a bus volume", [&] { set_bus_volume(Bus::AUX1, nan); },
+         [] { return get_bus_volume(Bus::AUX1); }, 0.0f},
+        {"the effects volume", [&] { set_sfx_volume(nan); }, [] { return get_sfx_volume(); },
+         0.0f},
+        {"the music volume", [&] { set_music_volume(nan); }, [] { return detail::sent_music_gain(); },
+         0.0f},
+        {"the music's own volume and fade", [&] { play_music(tone, nan, nan); },
+         [] { return detail::sent_music_gain(); }, 0.0f},
+        {"a duck's level",
+         [&] {
+             duck(Bus::MUSIC, nan, 0.25f, 0.0f);
+             step();
+         },
+         [] { return detail::sent_music_gain(); }, 0.0f},
+        {"a duck's hold and ramp do not cut a running duck short",
+         [&] {
+             duck(Bus::MUSIC, 0.5f, 0.25f, 0.0f);
+             duck(Bus::MUSIC, 0.5f, nan, nan);
+             step();
+             step();
+         },
+         [] { return detail::sent_music_gain(); }, 0.5f},
+        {"play_at's position",
+         [] {},
+         [&] { return static_cast<float>(play_at(tone, nan, 1.0f).index); }, -1.0f},
+        {"a fade-out stops at once",
+         [&] {
+             faded = play(tone, 1.0f, 0.0f, true);
+             faded.stop(nan);
+         },
+         [&] { return static_cast<float>(faded.is_playing()); }, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.act();
+        EXPECT_EQ(c.observe(), c.expected);
+        // Back to full level, every duck run out.
+        set_master_volume(1.0f);
+        for (Bus bus : {Bus::SFX, Bus::MUSIC, Bus::AUX1}) set_bus_volume(bus, 1.0f);
+        play_music(tone, 1.0f, 0.0f);
+        for (int i = 0; i < 8; ++i) step();
+        ASSERT_FLOAT_EQ(detail::sent_music_gain(), 1.0f);
+    }
+    stop_music(nan);
+    EXPECT_FALSE(is_music_playing());
+    sdl3::seam::unfreeze_ticks();
+}
+
 struct DuckStep {
     bool duck = false;  // a duck(MUSIC, level, hold, ramp) call before this step's update
     float level = 0.0f, hold = 0.0f, ramp = 0.0f;
@@ -336,8 +846,7 @@ TEST(MixerLifecycle, ASecondStartWarnsAndAShutDownStalesHandlesAndRaisesTheSessi
     EXPECT_EQ(get_mixer(), first);
     EXPECT_NE(log.str().find("Mixer already initialized"), std::string::npos) << log.str();
 
-    std::shared_ptr<MIX_Audio> tone(
-        MIX_LoadAudio(get_mixer(), write_tone("life_tone.wav").c_str(), true), MIX_DestroyAudio);
+    std::shared_ptr<MIX_Audio> tone = load_tone("life_tone.wav");
     ASSERT_NE(tone, nullptr);
     const SoundHandle before = play(tone, 1.0f, 0.0f, true);
     ASSERT_TRUE(before.is_playing());
@@ -363,8 +872,7 @@ TEST(MixerLifecycle, ASecondStartWarnsAndAShutDownStalesHandlesAndRaisesTheSessi
     // A new start gives the voices new tracks; old handles stay stale.
     ASSERT_TRUE(_init());
     EXPECT_EQ(_get_session(), session + 2);
-    tone = std::shared_ptr<MIX_Audio>(
-        MIX_LoadAudio(get_mixer(), write_tone("life_tone.wav").c_str(), true), MIX_DestroyAudio);
+    tone = load_tone("life_tone.wav");
     const SoundHandle after = play(tone, 1.0f, 0.0f, true);
     ASSERT_EQ(after.index, before.index);
     EXPECT_NE(after.generation, before.generation);
@@ -377,20 +885,28 @@ TEST(MixerLifecycle, ASecondStartWarnsAndAShutDownStalesHandlesAndRaisesTheSessi
 
 // The whole device path: SDL's disk driver records what the mixer delivers, as raw
 // interleaved 16-bit stereo, paced in real time.
-TEST(DiskOutput, AHardLeftToneReachesTheLeftChannelOnlyAndStopsCleanly) {
-    if (get_mixer()) _shutdown();  // a mixer from another test in this process
-    const std::string path =
-        ::testing::TempDir() + std::to_string(::getpid()) + "_disk_audio.raw";
-    std::remove(path.c_str());
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
-    ASSERT_TRUE(_init());
-    std::shared_ptr<MIX_Audio> tone(
-        MIX_LoadAudio(get_mixer(), write_tone("disk_tone.wav").c_str(), true), MIX_DestroyAudio);
-    ASSERT_NE(tone, nullptr);
+struct DiskOutput : ::testing::Test {
+    std::string path;
+    std::shared_ptr<MIX_Audio> tone;
+
+    void SetUp() override {
+        if (get_mixer()) _shutdown();  // a mixer from another test in this process
+        path = ::testing::TempDir() + std::to_string(::getpid()) + "_disk_audio.raw";
+        std::remove(path.c_str());
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
+        ASSERT_TRUE(_init());
+        tone = load_tone("disk_tone.wav");
+        ASSERT_NE(tone, nullptr);
+    }
+    void TearDown() override {
+        tone.reset();
+        if (get_mixer()) _shutdown();
+        std::remove(path.c_str());
+    }
 
     // Waits, pumping the sound module, until the file has grown by the given frames.
-    auto wait_for_frames = [&](std::uintmax_t frames) {
+    bool wait_for_frames(std::uintmax_t frames) {
         std::error_code error;
         const std::uintmax_t start = std::filesystem::file_size(path, error);
         for (int i = 0; i < 500; ++i) {
@@ -399,23 +915,30 @@ TEST(DiskOutput, AHardLeftToneReachesTheLeftChannelOnlyAndStopsCleanly) {
             if (std::filesystem::file_size(path, error) >= start + frames * 4) return true;
         }
         return false;
-    };
+    }
 
+    // Shuts the mixer down, which closes the device and the file, and reads it back.
+    std::vector<std::int16_t> recorded() {
+        tone.reset();
+        _shutdown();
+        std::ifstream in(path, std::ios::binary);
+        const std::vector<char> bytes((std::istreambuf_iterator<char>(in)),
+                                      std::istreambuf_iterator<char>());
+        EXPECT_EQ(bytes.size() % 4, 0u);
+        std::vector<std::int16_t> pcm(bytes.size() / 4 * 2);
+        std::memcpy(pcm.data(), bytes.data(), pcm.size() * 2);
+        return pcm;
+    }
+};
+
+TEST_F(DiskOutput, AHardLeftToneReachesTheLeftChannelOnlyAndStopsCleanly) {
     const SoundHandle h = play(tone, 1.0f, -1.0f, true);
     ASSERT_GE(h.index, 0);
     ASSERT_TRUE(wait_for_frames(44100 / 4));
     h.stop();
     ASSERT_TRUE(wait_for_frames(44100 / 8));
-    tone.reset();
-    _shutdown();  // closes the device and the file
-
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)),
-                                  std::istreambuf_iterator<char>());
-    ASSERT_EQ(bytes.size() % 4, 0u);
-    const std::size_t frames = bytes.size() / 4;
-    std::vector<std::int16_t> pcm(frames * 2);
-    std::memcpy(pcm.data(), bytes.data(), bytes.size());
+    const std::vector<std::int16_t> pcm = recorded();
+    const std::size_t frames = pcm.size() / 2;
 
     int peak = 0;
     std::size_t first = frames, last = 0, crossings = 0;
@@ -439,6 +962,31 @@ TEST(DiskOutput, AHardLeftToneReachesTheLeftChannelOnlyAndStopsCleanly) {
     // Its pitch is unchanged: sin(0.05 n) crosses zero twice per 40π samples.
     const double expected = 2.0 * static_cast<double>(last - first) / (40.0 * M_PI);
     EXPECT_NEAR(static_cast<double>(crossings), expected, 0.05 * expected);
+}
+
+TEST_F(DiskOutput, AFadeInRisesLinearlyFromSilenceToTheFullLevel) {
+    PlayOptions options;
+    options.pan = 1.0f;
+    options.loop = true;
+    options.fade_in = 0.25f;
+    const SoundHandle h = play(tone, options);
+    ASSERT_GE(h.index, 0);
+    ASSERT_TRUE(wait_for_frames(44100 * 2 / 5));
+    const std::vector<std::int16_t> pcm = recorded();
+    const std::size_t frames = pcm.size() / 2;
+    std::size_t onset = 0;
+    while (onset < frames && pcm[2 * onset + 1] == 0) ++onset;
+    // Peaks of the right channel in windows of 50 ms: the level at each window's end is
+    // its share of the 250 ms fade, then full.
+    const std::size_t window = 2205;
+    ASSERT_GE(frames, onset + 7 * window);
+    for (std::size_t k = 0; k < 7; ++k) {
+        int peak = 0;
+        for (std::size_t f = onset + k * window; f < onset + (k + 1) * window; ++f)
+            peak = std::max(peak, std::abs(static_cast<int>(pcm[2 * f + 1])));
+        const double level = std::min(1.0, static_cast<double>(k + 1) / 5.0);
+        EXPECT_NEAR(peak, 8000.0 * level, 250.0) << "window " << k;
+    }
 }
 
 }  // namespace
