@@ -244,6 +244,8 @@ void Player::set_laser(bool on) {
 void Player::update_laser(float dt, World& world) {
     const yox::Vec2<float> tip = get_gun_tip();
     world.laser_sweep(tip, get_direction(aim_angle), LASER_REACH, 150.0f * dt);
+    // The sweep may have set off a mine that killed the player and stopped the laser.
+    if (!laser_on) return;
     // Another sound may have taken the loop's voice.
     if (!laser_sound.is_playing()) laser_sound = audio::loop("laser_loop", 0.3f, tip.x);
     laser_sound.set_pan(std::clamp((tip.x - 512.0f) / 512.0f * 0.7f, -1.0f, 1.0f));

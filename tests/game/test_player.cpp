@@ -465,6 +465,23 @@ TEST_F(PlayerTest, AFatalHitEndsTheLaserAndReportsTheDeathOnce) {
     EXPECT_EQ(world.lives, 2);
 }
 
+TEST_F(PlayerTest, ALaserThatKillsItsOwnPlayerLeavesItsLoopStopped) {
+    // A landed mine on the beam, its blast point 89 px from the player's centre.
+    world.spawn_mine({600.0f, 760.0f}, {});
+    world.mines.back().landed = true;
+    point_mouse({600.0f, 750.0f});
+    player.hp = 20.0f;
+    player.power_timers[static_cast<int>(PickupType::LASER)] = 5.0f;
+    hold_fire();
+    step();
+    ASSERT_FALSE(world.mines.back().alive);
+    ASSERT_FALSE(player.alive);
+    EXPECT_FALSE(player.laser_on);
+    EXPECT_EQ(sounds.count("laser_loop"), 1) << "the loop started by the press only";
+    for (int i = 0; i < 10; ++i) step();
+    EXPECT_EQ(sounds.count("laser_loop"), 1);
+}
+
 TEST_F(PlayerTest, TheLaserHandsOverToShotsWhenItsPowerRunsOutWhileFiring) {
     // A gunship across the beam, which runs right along the gun's height.
     world.helicopters.emplace_back(HeliType::GUNSHIP, 1);
