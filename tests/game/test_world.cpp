@@ -2,13 +2,17 @@
 
 #include "engine/assets.h"
 #include "engine/core.h"
+#include "engine/action.h"
 #include "engine/display.h"
+#include "engine/input.h"
+#include "game/controls.h"
 #include "../support/frame.h"
 #include "../support/game_fakes.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <optional>
 #include <cmath>
@@ -198,6 +202,33 @@ TEST_F(WorldTest, HitStopFreezesEverythingButTheClockCloudsAndEffects) {
     world.update(DT);
     EXPECT_NE(world.bullets[0].pos, shot.pos);
     EXPECT_LT(world.respawn_timer, respawn);
+}
+
+// The player moves before the helicopters: a beam that kills a helicopter this step also
+// stops the shot it was about to fire.
+TEST_F(WorldTest, ThePlayersLaserActsBeforeTheHelicoptersFire) {
+    controls::bind();
+    yox::input::_mouse_motion(1000.0f, 735.5f, 0.0f, 0.0f);  // level with the gun, to the right
+    yox::input::_mouse_button_down(static_cast<std::uint8_t>(yox::input::MouseButton::LEFT));
+    quiet_active_wave();
+    world.player.power_timers[static_cast<int>(PickupType::LASER)] = 5.0f;
+    Helicopter scout = heli_at(HeliType::SCOUT, {800.0f, 735.5f}, 0.5f);
+    scout.fire_timer = 0.001f;
+    world.helicopters.push_back(scout);
+
+    for (int i = 0; i < 3; ++i) {
+        yox::input::update_actions();
+        world.update(DT);
+        yox::input::reset();
+    }
+    yox::input::_mouse_button_up(static_cast<std::uint8_t>(yox::input::MouseButton::LEFT));
+    yox::input::update_actions();
+    yox::input::reset();
+
+    EXPECT_TRUE(world.helicopters.empty());
+    EXPECT_EQ(world.combo, 1) << "killed by the beam";
+    EXPECT_EQ(sounds.count("enemy_shoot"), 0);
+    for (const Bullet& b : world.bullets) EXPECT_TRUE(b.from_player);
 }
 
 TEST_F(WorldTest, TheLastLifeEndsTheRunAfterTheDelayWithOneGameOverSound) {
