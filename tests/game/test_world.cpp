@@ -4,6 +4,7 @@
 #include "engine/core.h"
 #include "engine/action.h"
 #include "engine/display.h"
+#include "engine/draw.h"
 #include "engine/input.h"
 #include "game/controls.h"
 #include "../support/frame.h"
@@ -949,6 +950,32 @@ TEST_F(WorldDrawing, DashGaugeBrightensOnlyWhenFull) {
     world.player.dash_cooldown = 0.0f;
     draw_hud();
     EXPECT_EQ(pixel(786, 60), (yox::Color{120, 220, 255, 255}));
+}
+
+// Compared pixel for pixel with the icons drawn alone where they belong, so a shift of even
+// one pixel shows; the band holds nothing else of the display.
+TEST_F(WorldDrawing, LifeIconsStandRightToLeftFrom974) {
+    const auto icon = yox::assets::get_texture("player");
+    ASSERT_TRUE(icon);
+    for (const int lives : {0, 1, 3, 5}) {
+        SCOPED_TRACE(lives);
+        world.lives = lives;
+        draw_hud();
+        const Frame expected = Frame::of([&] {
+            for (int i = 0; i < lives; ++i)
+                yox::draw::stretch_sprite(icon, {{974.0f - 34.0f * static_cast<float>(i), 70.0f}, {30.0f, 28.0f}});
+        });
+        int lit = 0;
+        int wrong = 0;
+        for (int y = 66; y < 106; ++y) {
+            for (int x = 800; x < 1024; ++x) {
+                lit += !(expected.at(x, y) == yox::Color{0, 0, 0, 255});
+                wrong += !(frame.at(x, y) == expected.at(x, y));
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_GE(lit, 200 * lives) << "the icons were drawn";
+    }
 }
 
 TEST_F(WorldDrawing, BossGaugeAndTitlePerBoss) {
