@@ -226,7 +226,10 @@ TEST_F(PlayerTest, ADashPressDuringTheCooldownIsLost) {
     press(Key::LSHIFT);
     step();
     release(Key::LSHIFT);
-    while (player.dash_timer > 0.0f) step();
+    for (int steps = 0; player.dash_timer > 0.0f; ++steps) {
+        ASSERT_LT(steps, 100);
+        step();
+    }
     ASSERT_GT(player.dash_cooldown, 0.0f);
 
     press(Key::RSHIFT);
@@ -235,7 +238,8 @@ TEST_F(PlayerTest, ADashPressDuringTheCooldownIsLost) {
     EXPECT_LE(player.dash_timer, 0.0f);
     EXPECT_EQ(sounds.count("jump"), 1);
 
-    while (player.dash_cooldown > 0.0f) {
+    for (int steps = 0; player.dash_cooldown > 0.0f; ++steps) {
+        ASSERT_LT(steps, 200);
         EXPECT_LT(player.get_dash_ready(), 1.0f);
         step();
     }
