@@ -360,6 +360,8 @@ struct WaveCase {
     const char* sound;
 };
 
+void PrintTo(const WaveCase& c, std::ostream* os) { *os << "wave " << c.n; }
+
 class WaveParameters : public ::testing::TestWithParam<WaveCase> {};
 
 TEST_P(WaveParameters, StartWaveSetsTheWaveUp) {
