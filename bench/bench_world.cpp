@@ -1,36 +1,17 @@
-// The cost of one World::update in a busy late wave, the allocations of a steady step,
-// and one frame of the world and its HUD under the software renderer.
+// The cost of one World::update in a busy late wave, the allocations of steady steps over
+// a long run, and one frame of the world and its HUD under the software renderer.
 #include "engine/yox.h"
 #include "game/init.h"
 #include "game/world.h"
 
+#include "../tests/support/allocation_count.h"  // replaces operator new for this program
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdlib>
-#include <new>
 #include <vector>
-
-namespace {
-
-std::atomic<long> allocations{0};
-
-}  // namespace
-
-// Counts every allocation of the process, so a steady step can be shown to make none;
-// the storage comes from the usual aligned allocator so that every delete matches.
-void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    return ::operator new(size, std::align_val_t{__STDCPP_DEFAULT_NEW_ALIGNMENT__});
-}
-void operator delete(void* p) noexcept {
-    ::operator delete(p, std::align_val_t{__STDCPP_DEFAULT_NEW_ALIGNMENT__});
-}
-void operator delete(void* p, std::size_t) noexcept {
-    ::operator delete(p, std::align_val_t{__STDCPP_DEFAULT_NEW_ALIGNMENT__});
-}
 
 namespace {
 
@@ -97,11 +78,11 @@ void BM_WorldUpdateBusyBossWave(benchmark::State& state) {
     long steady_allocations = 0;
     long steps = 0;
     for (auto _ : state) {
-        const long before = allocations.load();
+        const long before = test_support::get_allocation_count();
         const auto t0 = std::chrono::steady_clock::now();
         world.update(0.008f);
         const auto t1 = std::chrono::steady_clock::now();
-        steady_allocations += allocations.load() - before;
+        steady_allocations += test_support::get_allocation_count() - before;
         ++steps;
         ns.push_back(std::chrono::duration<double, std::nano>(t1 - t0).count());
         state.PauseTiming();
@@ -124,6 +105,39 @@ void BM_WorldUpdateBusyBossWave(benchmark::State& state) {
     state.counters["particles"] = static_cast<double>(world.effects.particles.size());
 }
 BENCHMARK(BM_WorldUpdateBusyBossWave)->Iterations(2000)->Unit(benchmark::kMicrosecond);
+
+// Allocations of World::update alone over ten minutes of the busy moment, once settled.
+void BM_WorldSteadyAllocations(benchmark::State& state) {
+    start_engine();
+    static World world;
+    constexpr long STEPS = 75000;
+    long allocations = 0;
+    long allocating_steps = 0;
+    for (auto _ : state) {
+        make_busy(world);
+        for (int i = 0; i < 250; ++i) step(world);
+        allocations = 0;
+        allocating_steps = 0;
+        for (long i = 0; i < STEPS; ++i) {
+            const long before = test_support::get_allocation_count();
+            world.update(0.008f);
+            const long made = test_support::get_allocation_count() - before;
+            allocations += made;
+            allocating_steps += made > 0 ? 1 : 0;
+            yox::input::reset();
+            yox::input::update_actions();
+            for (Helicopter& h : world.helicopters) h.hp = std::max(h.hp, h.max_hp * 0.3f);
+            while (world.effects.particles.size() < Effects::MAX_PARTICLES)
+                world.effects.explosion({512.0f, 400.0f}, 1.0f);
+        }
+    }
+    state.counters["steps"] = static_cast<double>(STEPS);
+    state.counters["allocations"] = static_cast<double>(allocations);
+    state.counters["allocating_steps"] = static_cast<double>(allocating_steps);
+    state.counters["allocations_per_step"] = static_cast<double>(allocations) / static_cast<double>(STEPS);
+    state.counters["bullets"] = static_cast<double>(world.bullets.size());
+}
+BENCHMARK(BM_WorldSteadyAllocations)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_WorldDrawAndHud(benchmark::State& state) {
     start_engine();

@@ -66,9 +66,18 @@ std::uint8_t blend_channel(std::uint8_t from, std::uint8_t to, float t) {
     return static_cast<std::uint8_t>(std::round(std::clamp(c + (e - c) * t, 0.0f, 255.0f)));
 }
 
+// Room for a busy scene from the start, so steady play never grows these vectors.
+constexpr std::size_t TEXT_ROOM = 64;
+constexpr std::size_t PENDING_ROOM = 32;
+
 }  // namespace
 
-Effects::Effects() : camera({1024.0f, 768.0f}) { camera.set_shake_decay(45.0f); }
+Effects::Effects() : camera({1024.0f, 768.0f}) {
+    camera.set_shake_decay(45.0f);
+    particles.reserve(MAX_PARTICLES);
+    texts.reserve(TEXT_ROOM);
+    pending.reserve(PENDING_ROOM);
+}
 
 void Effects::clear() {
     particles.clear();
@@ -211,19 +220,15 @@ void Effects::update(float dt) {
     std::erase_if(texts, [](const FloatText& t) { return t.timer <= 0.0f; });
 
     for (PendingExplosion& e : pending) e.delay -= dt;
-    // Fired blasts are taken out first, so that the loop below works on a stable list.
-    std::vector<PendingExplosion> due;
-    for (const PendingExplosion& e : pending) {
-        if (e.delay <= 0.0f) due.push_back(e);
+    // Fired in order, then taken out; a blast never queues another, so the list holds still.
+    for (std::size_t i = 0; i < pending.size(); ++i) {
+        const PendingExplosion e = pending[i];
+        if (e.delay > 0.0f) continue;
+        explosion(e.pos, e.size);
+        camera.shake(std::min(e.size * 8.0f, 30.0f));
+        audio::play("explosion", 0.5f, e.pos.x);
     }
-    if (!due.empty()) {
-        std::erase_if(pending, [](const PendingExplosion& e) { return e.delay <= 0.0f; });
-        for (const PendingExplosion& e : due) {
-            explosion(e.pos, e.size);
-            camera.shake(std::min(e.size * 8.0f, 30.0f));
-            audio::play("explosion", 0.5f, e.pos.x);
-        }
-    }
+    std::erase_if(pending, [](const PendingExplosion& e) { return e.delay <= 0.0f; });
 
     camera.update(dt);
     flash_timer = std::max(flash_timer - dt, 0.0f);

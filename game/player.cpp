@@ -34,6 +34,7 @@ constexpr float DASH_TIME = 0.16f;
 constexpr float DASH_COOLDOWN = 0.8f;
 constexpr float LASER_REACH = 1400.0f;
 constexpr float SOUND_FADE = 0.08f;
+constexpr std::size_t GHOST_ROOM = 64;
 
 float get_power(const Player& player, PickupType type) {
     return player.power_timers[static_cast<int>(type)];
@@ -66,6 +67,8 @@ void fill_bar(const yox::Vec2<float>& mid, float length, float thickness, float 
 
 void Player::reset() {
     std::fill(std::begin(power_timers), std::end(power_timers), 0.0f);
+    // A dash leaves about twenty afterimages at once; the room is kept across runs.
+    ghosts.reserve(GHOST_ROOM);
     ghosts.clear();
     restart(*this);
     invuln = 0.0f;
@@ -244,6 +247,8 @@ void Player::set_laser(bool on) {
 void Player::update_laser(float dt, World& world) {
     const yox::Vec2<float> tip = get_gun_tip();
     world.laser_sweep(tip, get_direction(aim_angle), LASER_REACH, 150.0f * dt);
+    // The sweep may have set off a mine that killed the player and stopped the laser.
+    if (!laser_on) return;
     // Another sound may have taken the loop's voice.
     if (!laser_sound.is_playing()) laser_sound = audio::loop("laser_loop", 0.3f, tip.x);
     laser_sound.set_pan(std::clamp((tip.x - 512.0f) / 512.0f * 0.7f, -1.0f, 1.0f));

@@ -75,7 +75,26 @@ void draw_gauge(const yox::Quad<float>& track, yox::Color track_color, yox::Colo
     yox::draw::rect_fill({track.position, {track.size.x * f, track.size.y}}, fill_color);
 }
 
+// Room reserved with the world and kept across runs, well above what play reaches (about 100 shots, 10 mines
+// and 7 crates at most over hours of autopilot play), so steady steps never grow a vector.
+constexpr std::size_t BULLET_ROOM = 1024;
+constexpr std::size_t MINE_ROOM = 64;
+constexpr std::size_t PICKUP_ROOM = 32;
+constexpr std::size_t HELICOPTER_ROOM = 16;
+constexpr std::size_t SPAWN_QUEUE_ROOM = 24;  // the largest wave
+constexpr std::size_t BANNER_ROOM = 32;       // "PERFECT! BONUS " and the longest number
+
 }  // namespace
+
+World::World() {
+    helicopters.reserve(HELICOPTER_ROOM);
+    bullets.reserve(BULLET_ROOM);
+    mines.reserve(MINE_ROOM);
+    pickups.reserve(PICKUP_ROOM);
+    spawn_queue.reserve(SPAWN_QUEUE_ROOM);
+    banner_title.reserve(BANNER_ROOM);
+    banner_sub.reserve(BANNER_ROOM);
+}
 
 void World::reset(int best) {
     helicopters.clear();
@@ -261,12 +280,10 @@ void World::update_waves(float dt) {
                 state = WaveState::CLEARED;
                 state_timer = 3.0f;
                 banner_title = "WAVE CLEAR!";
-                int bonus = 1000 * wave;
-                banner_sub = "BONUS " + with_commas(bonus);
-                if (perfect) {
-                    bonus = 2000 * wave;
-                    banner_sub = "PERFECT! BONUS " + with_commas(bonus);
-                }
+                const int bonus = (perfect ? 2000 : 1000) * wave;
+                // Built in place, so the reserved room is reused instead of a longer temporary.
+                banner_sub = perfect ? "PERFECT! BONUS " : "BONUS ";
+                banner_sub += with_commas(bonus);
                 banner_boss = false;
                 add_score(bonus);
                 clear_enemy_bullets();

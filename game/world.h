@@ -46,6 +46,8 @@ public:
     bool game_over = false;
     float time = 0.0f;  // run clock
 
+    World();
+
     void reset(int best);
     void update(float dt);
     void draw() const;

@@ -60,6 +60,8 @@ struct ExplosionCase {
     int smoke, debris, fire, core;
 };
 
+void PrintTo(const ExplosionCase& c, std::ostream* os) { *os << "size " << c.size; }
+
 class ExplosionCounts : public ::testing::TestWithParam<ExplosionCase> {};
 
 TEST_P(ExplosionCounts, GroupsGrowWithSizeTruncatedTowardZero) {

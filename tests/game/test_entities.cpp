@@ -32,6 +32,8 @@ struct BulletCase {
     bool want_alive;
 };
 
+void PrintTo(const BulletCase& c, std::ostream* os) { *os << c.name; }
+
 class BulletStep : public ::testing::TestWithParam<BulletCase> {};
 
 TEST_P(BulletStep, MovesBouncesAndDies) {

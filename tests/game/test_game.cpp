@@ -68,8 +68,13 @@ struct PlayScene : ::testing::Test {
         game.world.game_over = true;
     }
 
+    // Bounded, so a clock that stops fails here instead of spinning until the suite's timeout.
     void step_until_game_over_time(float t) {
-        while (game.game_over_time < t - 1e-4f) step();
+        const int limit = static_cast<int>(t / 0.05f) + 10;
+        for (int i = 0; game.game_over_time < t - 1e-4f; ++i) {
+            ASSERT_LT(i, limit) << "the game-over clock stopped at " << game.game_over_time;
+            step();
+        }
     }
 
     Frame draw() {

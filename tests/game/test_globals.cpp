@@ -25,6 +25,8 @@ struct TuningCase {
     float duck_hold;
 };
 
+void PrintTo(const TuningCase& c, std::ostream* os) { *os << "'" << c.key << "'"; }
+
 class AudioTuning : public ::testing::TestWithParam<TuningCase> {};
 
 TEST_P(AudioTuning, PlayUsesTheKeysPriorityVarianceAndDuck) {

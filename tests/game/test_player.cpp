@@ -226,7 +226,10 @@ TEST_F(PlayerTest, ADashPressDuringTheCooldownIsLost) {
     press(Key::LSHIFT);
     step();
     release(Key::LSHIFT);
-    while (player.dash_timer > 0.0f) step();
+    for (int steps = 0; player.dash_timer > 0.0f; ++steps) {
+        ASSERT_LT(steps, 100);
+        step();
+    }
     ASSERT_GT(player.dash_cooldown, 0.0f);
 
     press(Key::RSHIFT);
@@ -235,7 +238,8 @@ TEST_F(PlayerTest, ADashPressDuringTheCooldownIsLost) {
     EXPECT_LE(player.dash_timer, 0.0f);
     EXPECT_EQ(sounds.count("jump"), 1);
 
-    while (player.dash_cooldown > 0.0f) {
+    for (int steps = 0; player.dash_cooldown > 0.0f; ++steps) {
+        ASSERT_LT(steps, 200);
         EXPECT_LT(player.get_dash_ready(), 1.0f);
         step();
     }
@@ -463,6 +467,23 @@ TEST_F(PlayerTest, AFatalHitEndsTheLaserAndReportsTheDeathOnce) {
     player.invuln = 0.0f;
     EXPECT_FALSE(player.hurt(25.0f, world, {0.0f, 0.0f}));
     EXPECT_EQ(world.lives, 2);
+}
+
+TEST_F(PlayerTest, ALaserThatKillsItsOwnPlayerLeavesItsLoopStopped) {
+    // A landed mine on the beam, its blast point 89 px from the player's centre.
+    world.spawn_mine({600.0f, 760.0f}, {});
+    world.mines.back().landed = true;
+    point_mouse({600.0f, 750.0f});
+    player.hp = 20.0f;
+    player.power_timers[static_cast<int>(PickupType::LASER)] = 5.0f;
+    hold_fire();
+    step();
+    ASSERT_FALSE(world.mines.back().alive);
+    ASSERT_FALSE(player.alive);
+    EXPECT_FALSE(player.laser_on);
+    EXPECT_EQ(sounds.count("laser_loop"), 1) << "the loop started by the press only";
+    for (int i = 0; i < 10; ++i) step();
+    EXPECT_EQ(sounds.count("laser_loop"), 1);
 }
 
 TEST_F(PlayerTest, TheLaserHandsOverToShotsWhenItsPowerRunsOutWhileFiring) {

@@ -4,11 +4,9 @@
 #include "game/controls.h"
 #include "game/world.h"
 
-#include "engine/action.h"
-#include "engine/input.h"
-#include "../support/game_fakes.h"
-
+#include "../support/allocation_count.h"  // replaces operator new for this program
 #include "../support/autopilot.h"
+#include "../support/game_fakes.h"
 
 #include <gtest/gtest.h>
 
@@ -21,47 +19,9 @@ using game_fakes::SoundLog;
 
 namespace {
 
-using namespace yox::input;
+using test_support::Autopilot;
 
 constexpr float DT = 0.008f;
-constexpr auto key_a = static_cast<SDL_Scancode>(Key::A);
-constexpr auto key_d = static_cast<SDL_Scancode>(Key::D);
-constexpr auto key_w = static_cast<SDL_Scancode>(Key::W);
-constexpr auto key_shift = static_cast<SDL_Scancode>(Key::LSHIFT);
-
-struct Autopilot {
-    bool left = false, right = false, jump = false, dash = false, fire = false;
-    int step = 0;
-
-    static void hold(SDL_Scancode key, bool& held, bool want) {
-        if (want && !held) _key_down(key, false);
-        if (!want && held) _key_up(key);
-        held = want;
-    }
-
-    // One step of input, fed through the hooks as the pump would.
-    void drive(const World& world) {
-        reset();
-        const yox::Vec2<float> centre = world.player.pos + yox::Vec2<float>{24.5f, 22.5f};
-        const Helicopter* target = test_support::nearest_helicopter(world, centre.x);
-        bool threatened = false;
-        for (const Bullet& b : world.bullets)
-            if (!b.from_player && std::fabs(b.pos.x - centre.x) < 60.0f && b.pos.y > centre.y - 120.0f)
-                threatened = true;
-        const float goal = target ? target->pos.x : 512.0f;
-        hold(key_a, left, goal < centre.x - 40.0f);
-        hold(key_d, right, goal > centre.x + 40.0f);
-        hold(key_w, jump, step % 90 < 20);
-        hold(key_shift, dash, threatened && step % 50 == 0);
-        const yox::Vec2<float> aim = target ? target->pos : yox::Vec2<float>{512.0f, 100.0f};
-        _mouse_motion(aim.x, aim.y, 0.0f, 0.0f);
-        if (!fire && target) _mouse_button_down(1);
-        if (fire && !target) _mouse_button_up(1);
-        fire = target != nullptr;
-        update_actions();
-        ++step;
-    }
-};
 
 class AutopilotRun : public ::testing::Test {
 protected:
@@ -69,7 +29,7 @@ protected:
         controls::bind();
         world.reset(0);
     }
-    void TearDown() override { clear_actions(); }
+    void TearDown() override { yox::input::clear_actions(); }
 
     SoundLog sounds;
     FixedTextures textures;
@@ -123,6 +83,39 @@ TEST_F(AutopilotRun, SeveralMinutesKeepTheWorldsInvariants) {
     EXPECT_GE(clears, 2);
     EXPECT_GT(world.score, 0);
     EXPECT_LE(sounds.count("gameover"), 1);
+}
+
+// Once the run is warm, steps allocate nothing: the vectors keep their room across erasures
+// and no text is built on the heap. The sound log is left out, as it allocates itself.
+TEST_F(AutopilotRun, SteadyPlayAllocatesNothingOnceWarm) {
+    audio::testing::set_backend(
+        {[](const std::string&, float, const yox::sound::PlayOptions&) { return yox::sound::SoundHandle{}; },
+         [](yox::sound::Bus, float, float, float) {}});
+    Autopilot pilot;
+    const int warm_up = 60 * 125;
+    const int counted = 10 * 60 * 125;
+    for (int i = 0; i < warm_up; ++i) {
+        pilot.drive(world);
+        world.update(DT);
+    }
+    const int first_wave = world.wave;
+    long allocations = 0;
+    int allocating_steps = 0;
+    int first_allocating_step = -1;
+    for (int i = 0; i < counted && !world.game_over; ++i) {
+        pilot.drive(world);
+        const long before = test_support::get_allocation_count();
+        world.update(DT);
+        const long made = test_support::get_allocation_count() - before;
+        allocations += made;
+        if (made > 0 && first_allocating_step < 0) first_allocating_step = i;
+        allocating_steps += made > 0 ? 1 : 0;
+    }
+    RecordProperty("waves", world.wave - first_wave);
+    EXPECT_EQ(allocations, 0) << allocating_steps << " steps allocated, the first at step "
+                              << first_allocating_step << " after the warm-up";
+    // The counted stretch was real play: waves went by.
+    EXPECT_GE(world.wave - first_wave, 3);
 }
 
 }  // namespace

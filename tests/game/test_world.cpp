@@ -2,13 +2,18 @@
 
 #include "engine/assets.h"
 #include "engine/core.h"
+#include "engine/action.h"
 #include "engine/display.h"
+#include "engine/draw.h"
+#include "engine/input.h"
+#include "game/controls.h"
 #include "../support/frame.h"
 #include "../support/game_fakes.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <optional>
 #include <cmath>
@@ -200,6 +205,33 @@ TEST_F(WorldTest, HitStopFreezesEverythingButTheClockCloudsAndEffects) {
     EXPECT_LT(world.respawn_timer, respawn);
 }
 
+// The player moves before the helicopters: a beam that kills a helicopter this step also
+// stops the shot it was about to fire.
+TEST_F(WorldTest, ThePlayersLaserActsBeforeTheHelicoptersFire) {
+    controls::bind();
+    yox::input::_mouse_motion(1000.0f, 735.5f, 0.0f, 0.0f);  // level with the gun, to the right
+    yox::input::_mouse_button_down(static_cast<std::uint8_t>(yox::input::MouseButton::LEFT));
+    quiet_active_wave();
+    world.player.power_timers[static_cast<int>(PickupType::LASER)] = 5.0f;
+    Helicopter scout = heli_at(HeliType::SCOUT, {800.0f, 735.5f}, 0.5f);
+    scout.fire_timer = 0.001f;
+    world.helicopters.push_back(scout);
+
+    for (int i = 0; i < 3; ++i) {
+        yox::input::update_actions();
+        world.update(DT);
+        yox::input::reset();
+    }
+    yox::input::_mouse_button_up(static_cast<std::uint8_t>(yox::input::MouseButton::LEFT));
+    yox::input::update_actions();
+    yox::input::reset();
+
+    EXPECT_TRUE(world.helicopters.empty());
+    EXPECT_EQ(world.combo, 1) << "killed by the beam";
+    EXPECT_EQ(sounds.count("enemy_shoot"), 0);
+    for (const Bullet& b : world.bullets) EXPECT_TRUE(b.from_player);
+}
+
 TEST_F(WorldTest, TheLastLifeEndsTheRunAfterTheDelayWithOneGameOverSound) {
     quiet_active_wave();
     world.lives = 1;
@@ -327,6 +359,8 @@ struct WaveCase {
     bool boss;
     const char* sound;
 };
+
+void PrintTo(const WaveCase& c, std::ostream* os) { *os << "wave " << c.n; }
 
 class WaveParameters : public ::testing::TestWithParam<WaveCase> {};
 
@@ -918,6 +952,32 @@ TEST_F(WorldDrawing, DashGaugeBrightensOnlyWhenFull) {
     world.player.dash_cooldown = 0.0f;
     draw_hud();
     EXPECT_EQ(pixel(786, 60), (yox::Color{120, 220, 255, 255}));
+}
+
+// Compared pixel for pixel with the icons drawn alone where they belong, so a shift of even
+// one pixel shows; the band holds nothing else of the display.
+TEST_F(WorldDrawing, LifeIconsStandRightToLeftFrom974) {
+    const auto icon = yox::assets::get_texture("player");
+    ASSERT_TRUE(icon);
+    for (const int lives : {0, 1, 3, 5}) {
+        SCOPED_TRACE(lives);
+        world.lives = lives;
+        draw_hud();
+        const Frame expected = Frame::of([&] {
+            for (int i = 0; i < lives; ++i)
+                yox::draw::stretch_sprite(icon, {{974.0f - 34.0f * static_cast<float>(i), 70.0f}, {30.0f, 28.0f}});
+        });
+        int lit = 0;
+        int wrong = 0;
+        for (int y = 66; y < 106; ++y) {
+            for (int x = 800; x < 1024; ++x) {
+                lit += !(expected.at(x, y) == yox::Color{0, 0, 0, 255});
+                wrong += !(frame.at(x, y) == expected.at(x, y));
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_GE(lit, 200 * lives) << "the icons were drawn";
+    }
 }
 
 TEST_F(WorldDrawing, BossGaugeAndTitlePerBoss) {
