@@ -70,7 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A file whose first non-blank is no digit or sign holds no score and is kept.
     const std::size_t first = text.find_first_not_of(" \t\n\v\f\r");
     const bool no_number = first == std::string_view::npos ||
-                           std::string_view("0123456789+-").find(text[first]) == std::string_view::npos;
+                           std::string_view("0123456789+-").find(text[first]) ==
+                               std::string_view::npos;
     if (no_number) FUZZ_CHECK(after == bytes);
     return 0;
 }

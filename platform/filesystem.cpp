@@ -20,7 +20,8 @@ void* SDL_LoadFile(const char* path, std::size_t* datasize) {
     SDL_IOStream* stream = SDL_IOFromFile(path, "rb");
     if (!stream) return nullptr;
     const Sint64 size = SDL_GetIOSize(stream);
-    auto* data = size < 0 ? nullptr : static_cast<char*>(::SDL_malloc(static_cast<std::size_t>(size) + 1));
+    auto* data = size < 0 ? nullptr
+                          : static_cast<char*>(::SDL_malloc(static_cast<std::size_t>(size) + 1));
     if (!data) {
         if (size >= 0) detail::fail("Out of memory");
         SDL_CloseIO(stream);

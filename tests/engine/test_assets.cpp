@@ -130,8 +130,8 @@ TEST_F(SaveFiles, SpecialOrHugeFilesReadEmptyWithAWarning) {
             const test_support::Deadline deadline(2);
             EXPECT_EQ(read_save("quillora", "test", name), "");
         }
-        EXPECT_EQ(log.take_warnings(), std::vector<std::string>{"Could not read save file " + dir + name +
-                                                       ": " + c.reason});
+        const std::string expected = "Could not read save file " + dir + name + ": " + c.reason;
+        EXPECT_EQ(log.take_warnings(), std::vector<std::string>{expected});
     }
     EXPECT_EQ(read_save("quillora", "test", "missing"), "");
     EXPECT_EQ(log.take_warnings(), std::vector<std::string>{});  // a missing file is no news

@@ -151,8 +151,8 @@ TEST_F(ConfigTest, UnreadableFileWarnsOnceAndLoadsNothing) {
 TEST_F(ConfigTest, MissingFileIsReportedAsMissingWithItsPath) {
     const std::string path = (dir / "missing.cfg").string();
     EXPECT_FALSE(yox::config::load(path));
-    EXPECT_EQ(take_log(), (std::vector<LogEntry>{
-                              {"WARN ", "Could not read config " + path + ": No such file or directory"}}));
+    const std::string expected = "Could not read config " + path + ": No such file or directory";
+    EXPECT_EQ(take_log(), (std::vector<LogEntry>{{"WARN ", expected}}));
 }
 
 // What is no settings file is refused unread, at once, with the caller's defaults kept.

@@ -249,8 +249,9 @@ TEST_F(HighScore, AFailedSaveWarnsWithThePathAndTheReason) {
     std::filesystem::create_directory(dir + "highscore.txt.tmp");
     test_support::LogCapture log;
     highscore::save(100);
-    EXPECT_EQ(log.take_warnings(), std::vector<std::string>{
-                                       "Could not save best score " + dir + "highscore.txt: Is a directory"});
+    const std::string expected =
+        "Could not save best score " + dir + "highscore.txt: Is a directory";
+    EXPECT_EQ(log.take_warnings(), std::vector<std::string>{expected});
     EXPECT_EQ(contents(), "50");
     EXPECT_EQ(highscore::load(), 100);  // this run's best, though it could not be kept
 }
