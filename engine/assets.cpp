@@ -3,14 +3,13 @@
 #include "engine/display.h"
 #include "engine/draw.h"
 #include "engine/easing.h"
+#include "engine/log.h"
 #include "engine/sound.h"
 #include "engine/util.h"
 
 #include <cmath>
 #include <cstdint>
-#include <filesystem>  // renames and removals with error codes
-#include <fstream>
-#include <sstream>
+#include <filesystem>  // whether a file is there, removals with error codes
 #include <unordered_map>
 
 namespace yox::assets {
@@ -234,11 +233,26 @@ std::string read_save(const std::string& organisation, const std::string& applic
                       const std::string& file_name) {
     const std::string directory = get_save_path(organisation, application);
     if (directory.empty()) return {};
-    std::ifstream in(directory + file_name, std::ios::binary);
-    if (!in) return {};
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
+    const std::string path = directory + file_name;
+    SDL_IOStream* stream = SDL_IOFromFile(path.c_str(), "rb");
+    if (!stream) {
+        // A missing file is the normal first run; anything else in its place is worth a word.
+        std::error_code error;
+        if (std::filesystem::exists(std::filesystem::symlink_status(path, error)))
+            log::warn("Could not read save file {}: {}", path, SDL_GetError());
+        return {};
+    }
+    const std::int64_t size = SDL_GetIOSize(stream);
+    std::string content;
+    if (size < 0 || size > static_cast<std::int64_t>(MAX_SAVE_SIZE)) {
+        log::warn("Could not read save file {}: {}", path,
+                  size < 0 ? SDL_GetError() : "larger than 16 MiB");
+    } else {
+        content.resize(static_cast<std::size_t>(size));
+        content.resize(SDL_ReadIO(stream, content.data(), content.size()));
+    }
+    SDL_CloseIO(stream);
+    return content;
 }
 
 bool write_save(const std::string& organisation, const std::string& application,
@@ -248,15 +262,13 @@ bool write_save(const std::string& organisation, const std::string& application,
     const std::string target = directory + file_name;
     const std::string temporary = target + ".tmp";
     if (!write_synced(temporary, data)) return false;
-
-    std::error_code error;
-    std::filesystem::rename(temporary, target, error);
-    if (error) {
-        std::error_code ignored;
-        std::filesystem::remove(target, ignored);
-        std::filesystem::rename(temporary, target, error);
-    }
-    return !error;
+    if (SDL_RenamePath(temporary.c_str(), target.c_str())) return true;
+    // The target is left alone whatever happened: it may be the only good copy.
+    const std::string reason = SDL_GetError();
+    std::error_code ignored;
+    std::filesystem::remove(temporary, ignored);
+    SDL_SetError(reason.c_str());
+    return false;
 }
 
 }  // namespace yox::assets

@@ -6,6 +6,7 @@
 #include "engine/types.h"
 #include "platform/sdl.h"
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -47,10 +48,16 @@ std::shared_ptr<SDL_Texture> create_radial_gradient(int size, Color inner, Color
 
 // The per-user directory, ending in a separator; "" when there is none.
 std::string get_save_path(const std::string& organisation, const std::string& application);
-// The whole file; "" when it is missing or unreadable.
+// Save files past this are refused unread: no game keeps that much, and a huge one is
+// more likely a device or a disk image in the file's place.
+inline constexpr std::size_t MAX_SAVE_SIZE = std::size_t{16} << 20;
+
+// The whole file; "" when it is missing or unreadable. Only a regular file of at most
+// MAX_SAVE_SIZE bytes is read; any other file in its place is refused with a warning.
 std::string read_save(const std::string& organisation, const std::string& application,
                       const std::string& file_name);
-// Replaces the file atomically: the data goes to a synced temporary file, then a rename.
+// Replaces the file atomically: the data goes to a synced temporary file, then a rename
+// that is synced too. On failure the old file is left as it was and SDL_GetError tells why.
 bool write_save(const std::string& organisation, const std::string& application,
                 const std::string& file_name, const std::string& data);
 

@@ -49,6 +49,27 @@ void parse(std::string_view text, const std::string& path) {
     }
 }
 
+// Far more than any settings file needs; a bigger one is a mistake, such as a device or a
+// disk image named by accident, and is refused before any of it is read.
+constexpr std::int64_t MAX_FILE_SIZE = 1 << 20;
+
+// The whole file, or nothing with the reason in SDL_GetError. The size is taken from the
+// open file, so nothing can be swapped in between the check and the read.
+std::optional<std::string> read_file(const std::string& path) {
+    SDL_IOStream* stream = SDL_IOFromFile(path.c_str(), "rb");
+    if (!stream) return std::nullopt;
+    const std::int64_t size = SDL_GetIOSize(stream);
+    std::optional<std::string> text;
+    if (size > MAX_FILE_SIZE) {
+        SDL_SetError("larger than 1 MiB");
+    } else if (size >= 0) {
+        text.emplace(static_cast<std::size_t>(size), '\0');
+        text->resize(SDL_ReadIO(stream, text->data(), text->size()));
+    }
+    SDL_CloseIO(stream);
+    return text;
+}
+
 const std::string* find_value(const std::string& key) {
     const auto found = settings.find(key);
     return found == settings.end() ? nullptr : &found->second;
@@ -63,14 +84,12 @@ void _init() {
 }
 
 bool load(const std::string& path) {
-    std::size_t size = 0;
-    void* data = SDL_LoadFile(path.c_str(), &size);
-    if (!data) {
+    const std::optional<std::string> text = read_file(path);
+    if (!text) {
         log::warn("Could not read config {}: {}", path, SDL_GetError());
         return false;
     }
-    parse(std::string_view(static_cast<const char*>(data), size), path);
-    SDL_free(data);
+    parse(*text, path);
     return true;
 }
 

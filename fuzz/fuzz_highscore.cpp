@@ -1,7 +1,9 @@
-// The best-score file as any bytes, read back by the game's loader.
+// The best-score file as any bytes, read back by the game's loader, then saved over.
 // Protects against: overflowing or negative numbers read as scores, reads past the file's
-// content, exceptions escaping the stream extraction, and a failed read reported as a score.
+// content, exceptions escaping the stream extraction, a failed read reported as a score,
+// and a file that holds no score being written over (it may be a damaged best score).
 #include "engine/assets.h"
+#include "engine/log.h"
 #include "game/globals.h"
 
 #include "fuzz/support.h"
@@ -26,9 +28,17 @@ const std::string& score_file() {
             fs::temp_directory_path() / ("yox_fuzz_score_" + std::to_string(::getpid()));
         fs::create_directories(home);
         ::setenv("XDG_DATA_HOME", home.c_str(), 1);
+        // Most inputs are no score; one warning each would drown the fuzzer's own output.
+        yox::log::set_level(yox::log::Level::ERROR);
         return yox::assets::get_save_path("quillora", "varnok") + "highscore.txt";
     }();
     return path;
+}
+
+// The file's bytes after the loader and a save of 0 have been at it.
+std::string read_back() {
+    std::ifstream in(score_file(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 }  // namespace
@@ -44,9 +54,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int score = highscore::load();
     FUZZ_CHECK(score >= 0);
 
-    // Nine digits or fewer and nothing else always fit an int: that number is the score.
-    const bool plain = !bytes.empty() && bytes.size() <= 9 &&
-                       bytes.find_first_not_of("0123456789") == std::string_view::npos;
-    if (plain) FUZZ_CHECK(score == std::stoi(std::string(bytes)));
+    // Nine digits or fewer and nothing else always fit an int: that number is the score,
+    // with or without a byte-order mark in front.
+    std::string_view text = bytes;
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+    const bool plain = !text.empty() && text.size() <= 9 &&
+                       text.find_first_not_of("0123456789") == std::string_view::npos;
+    if (plain) FUZZ_CHECK(score == std::stoi(std::string(text)));
+
+    // Saving 0 leaves nothing behind in memory that could change a later input's score.
+    highscore::save(0);
+    const std::string after = read_back();
+    FUZZ_CHECK(after == bytes || after == "0");
+    if (plain || score > 0) FUZZ_CHECK(after == "0");  // a file with a score is replaced
+    // A file whose first non-blank is no digit or sign holds no score and is kept.
+    const std::size_t first = text.find_first_not_of(" \t\n\v\f\r");
+    const bool no_number = first == std::string_view::npos ||
+                           std::string_view("0123456789+-").find(text[first]) ==
+                               std::string_view::npos;
+    if (no_number) FUZZ_CHECK(after == bytes);
     return 0;
 }

@@ -3,8 +3,12 @@
 #include "game/content.h"
 #include "engine/assets.h"
 #include "engine/draw.h"
+#include "engine/log.h"
 #include "engine/util.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>  // whether the file is there and what it is
 #include <sstream>
 #include <utility>
 
@@ -42,6 +46,66 @@ void duck_music(float level, float hold, float ramp) {
 constexpr const char* SAVE_ORGANISATION = "quillora";
 constexpr const char* SAVE_APPLICATION = "varnok";
 constexpr const char* SAVE_FILE = "highscore.txt";
+// A best score is a few digits; a bigger file is not one and is not read.
+constexpr std::uintmax_t MAX_SCORE_FILE_SIZE = 4096;
+
+// The file's path; "" when there is no per-user directory.
+std::string highscore_path() {
+    const std::string directory = yox::assets::get_save_path(SAVE_ORGANISATION, SAVE_APPLICATION);
+    return directory.empty() ? std::string() : directory + SAVE_FILE;
+}
+
+struct ScoreReading {
+    int score = 0;
+    std::string problem;  // why the file must be left alone; empty when missing or a score
+};
+
+ScoreReading read_score(const std::string& path) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::file_status status = fs::status(path, error);
+    if (status.type() == fs::file_type::not_found) return {};
+    if (error) return {0, error.message()};
+    if (status.type() != fs::file_type::regular) return {0, "not a regular file"};
+    const std::uintmax_t size = fs::file_size(path, error);
+    if (error) return {0, error.message()};
+    if (size > MAX_SCORE_FILE_SIZE) return {0, "larger than 4 KiB"};
+
+    std::string text = yox::assets::read_save(SAVE_ORGANISATION, SAVE_APPLICATION, SAVE_FILE);
+    // Editors may put a byte-order mark in front.
+    if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
+    std::istringstream in(text);
+    int value = 0;
+    // On overflow the extraction stores the limit and fails; the failure is what counts.
+    if (!(in >> value) || value < 0) return {0, "no best score in it"};
+    return {value, {}};
+}
+
+// What could not be stored, so that the run still shows its own best; tied to the path,
+// since a file elsewhere knows nothing of it.
+struct Unsaved {
+    std::string path;
+    int best = 0;
+};
+Unsaved unsaved;
+
+int unsaved_best(const std::string& path) { return unsaved.path == path ? unsaved.best : 0; }
+
+void keep_unsaved(const std::string& path, int score) {
+    unsaved = {path, std::max(score, unsaved_best(path))};
+}
+
+// A file that cannot be trusted is never written over: it may hold a best score that only
+// a person can bring back. Each problem is told once, until the file is fine again.
+std::string reported_problem;
+
+void note_problem(const std::string& path, const std::string& problem) {
+    const std::string key = problem.empty() ? std::string() : path + ": " + problem;
+    if (key == reported_problem) return;
+    reported_problem = key;
+    if (!key.empty())
+        yox::log::warn("Could not read best score {}; it is kept and not written over", key);
+}
 
 }  // namespace
 
@@ -104,15 +168,30 @@ yox::Vec2<float> get_texture_size(const std::string& key) {
 namespace highscore {
 
 int load() {
-    std::istringstream in(yox::assets::read_save(SAVE_ORGANISATION, SAVE_APPLICATION, SAVE_FILE));
-    int value = 0;
-    // On overflow the extraction stores the limit and fails; the failure is what counts.
-    if (!(in >> value)) return 0;
-    return value < 0 ? 0 : value;
+    const std::string path = highscore_path();
+    if (path.empty()) return 0;
+    const ScoreReading reading = read_score(path);
+    note_problem(path, reading.problem);
+    return std::max(reading.score, unsaved_best(path));
 }
 
 void save(int score) {
-    yox::assets::write_save(SAVE_ORGANISATION, SAVE_APPLICATION, SAVE_FILE, std::to_string(score));
+    const std::string path = highscore_path();
+    if (path.empty()) {
+        yox::log::warn("Could not save best score {}: {}", SAVE_FILE, SDL_GetError());
+        return;
+    }
+    const ScoreReading reading = read_score(path);
+    note_problem(path, reading.problem);
+    if (!reading.problem.empty()) {
+        keep_unsaved(path, score);
+        return;
+    }
+    if (!yox::assets::write_save(SAVE_ORGANISATION, SAVE_APPLICATION, SAVE_FILE,
+                                 std::to_string(score))) {
+        yox::log::warn("Could not save best score {}: {}", path, SDL_GetError());
+        keep_unsaved(path, score);
+    }
 }
 
 }  // namespace highscore

@@ -31,8 +31,11 @@ yox::Vec2<float> get_texture_size(const std::string& key);
 
 namespace highscore {
 
-// 0 when there is no readable, non-negative 32-bit number at the start of the file.
+// The file's best score (a leading byte-order mark and white space allowed), or a better one
+// this process could not store there. A missing file is 0; a file that cannot be read or
+// holds no score is warned about once and is never written over.
 int load();
+// Warns with the path and the reason when the score cannot be stored.
 void save(int score);
 
 }  // namespace highscore

@@ -3,7 +3,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <unistd.h>  // fsync
+#include <fcntl.h>     // open with O_NONBLOCK, fcntl
+#include <sys/stat.h>  // fstat
+#include <unistd.h>    // fsync, close
 
 namespace sdl3 {
 
@@ -11,17 +13,66 @@ struct SDL_IOStream {
     std::FILE* file = nullptr;
 };
 
+namespace {
+
+// open(2) flags for a C mode string ("r", "wb", "a+", ...); -1 for a mode C does not know.
+int open_flags(const char* mode) {
+    const bool update = std::strchr(mode, '+') != nullptr;
+    switch (mode[0]) {
+    case 'r': return update ? O_RDWR : O_RDONLY;
+    case 'w': return (update ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC;
+    case 'a': return (update ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND;
+    default: return -1;
+    }
+}
+
+}  // namespace
+
 SDL_IOStream* SDL_IOFromFile(const char* path, const char* mode) {
     if (!path || !mode) {
         detail::fail_null(path ? "mode" : "path");
         return nullptr;
     }
-    std::FILE* file = std::fopen(path, mode);
-    if (!file) {
+    const int flags = open_flags(mode);
+    if (flags < 0) {
+        detail::fail("Unknown file mode");
+        return nullptr;
+    }
+    // Non-blocking, so a FIFO or a device in the file's place cannot stall the open; such a
+    // file is then refused, as is a directory: reading one never ends or never starts.
+    const int fd = ::open(path, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0) {
         detail::fail(std::strerror(errno));
         return nullptr;
     }
+    struct stat info {};
+    const bool stated = ::fstat(fd, &info) == 0;
+    if (!stated || !S_ISREG(info.st_mode)) {
+        detail::fail(stated ? "not a regular file" : std::strerror(errno));
+        ::close(fd);
+        return nullptr;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    std::FILE* file = ::fdopen(fd, mode);
+    if (!file) {
+        detail::fail(std::strerror(errno));
+        ::close(fd);
+        return nullptr;
+    }
     return new SDL_IOStream{file};
+}
+
+Sint64 SDL_GetIOSize(SDL_IOStream* stream) {
+    if (!stream) {
+        detail::fail_null("context");
+        return -1;
+    }
+    struct stat info {};
+    if (::fstat(::fileno(stream->file), &info) != 0) {
+        detail::fail(std::strerror(errno));
+        return -1;
+    }
+    return static_cast<Sint64>(info.st_size);
 }
 
 std::size_t SDL_ReadIO(SDL_IOStream* stream, void* buffer, std::size_t size) {
@@ -29,7 +80,9 @@ std::size_t SDL_ReadIO(SDL_IOStream* stream, void* buffer, std::size_t size) {
         detail::fail_null(stream ? "buffer" : "stream");
         return 0;
     }
-    return std::fread(buffer, 1, size, stream->file);
+    const std::size_t read = std::fread(buffer, 1, size, stream->file);
+    if (read < size && std::ferror(stream->file)) detail::fail(std::strerror(errno));
+    return read;
 }
 
 std::size_t SDL_WriteIO(SDL_IOStream* stream, const void* data, std::size_t size) {

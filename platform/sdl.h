@@ -72,16 +72,21 @@ bool SDL_ClearProperty(SDL_PropertiesID props, const char* name);
 
 // ---- files (filesystem.cpp) -------------------------------------------------------------
 
-// Whole file into a NUL-terminated buffer to be released with SDL_free.
+// Whole file into a NUL-terminated buffer to be released with SDL_free; only a regular
+// file, and only as much as it held when opened.
 void* SDL_LoadFile(const char* path, std::size_t* datasize);
+// Replaces newpath; the directory is synced as well, so the rename survives a power cut.
+bool SDL_RenamePath(const char* oldpath, const char* newpath);
 // Directory of the executable, ending in a separator; owned by the layer.
 const char* SDL_GetBasePath();
 // Per-user directory (created when missing), ending in a separator; free with SDL_free.
 char* SDL_GetPrefPath(const char* org, const char* app);
 
-// Streams over files (iostream.cpp); flushing a file stream also makes it durable.
+// Streams over regular files only (iostream.cpp), opened without ever blocking; flushing
+// a file stream also makes it durable.
 struct SDL_IOStream;
 SDL_IOStream* SDL_IOFromFile(const char* path, const char* mode);
+Sint64 SDL_GetIOSize(SDL_IOStream* stream);  // -1 on failure
 std::size_t SDL_ReadIO(SDL_IOStream* stream, void* buffer, std::size_t size);
 std::size_t SDL_WriteIO(SDL_IOStream* stream, const void* data, std::size_t size);
 bool SDL_FlushIO(SDL_IOStream* stream);

@@ -4,12 +4,55 @@
 #include "engine/draw.h"
 #include "engine/util.h"
 
+#include "../support/log_capture.h"
+#include "../support/special_files.h"
+
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>  // the C library's rename and fsync behind ours
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>  // getpid
+#include <vector>
+
+// This executable's rename and fsync stand in front of the C library's, so that a rename can
+// fail as on a busy or failing disk, and the files that get synced can be seen.
+namespace interposed {
+int renames = 0;
+int rename_error = 0;  // errno for every rename; 0 lets them through
+struct Sync {
+    dev_t device;
+    ino_t inode;
+    int renames_before;
+};
+std::vector<Sync> synced_directories;
+}  // namespace interposed
+
+extern "C" int rename(const char* from, const char* to) noexcept {
+    ++interposed::renames;
+    if (interposed::rename_error != 0) {
+        errno = interposed::rename_error;
+        return -1;
+    }
+    using Rename = int (*)(const char*, const char*);
+    static const auto next = reinterpret_cast<Rename>(::dlsym(RTLD_NEXT, "rename"));
+    return next(from, to);
+}
+
+extern "C" int fsync(int fd) {
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode))
+        interposed::synced_directories.push_back({info.st_dev, info.st_ino, interposed::renames});
+    using Fsync = int (*)(int);
+    static const auto next = reinterpret_cast<Fsync>(::dlsym(RTLD_NEXT, "fsync"));
+    return next(fd);
+}
 
 namespace {
 
@@ -26,9 +69,80 @@ struct SaveFiles : ::testing::Test {
         fs::create_directories(home);
         setenv("XDG_DATA_HOME", home.c_str(), 1);
     }
-    void TearDown() override { fs::remove_all(home); }
+    void TearDown() override {
+        interposed::rename_error = 0;
+        fs::remove_all(home);
+    }
+    std::string contents(const std::string& name) const {
+        std::ifstream in(get_save_path("quillora", "test") + name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
     fs::path home;
+    test_support::LogCapture log;
 };
+
+TEST_F(SaveFiles, AFailedRenameKeepsTheOldFileAndLeavesNoTemporary) {
+    ASSERT_TRUE(write_save("quillora", "test", "highscore.txt", "4242"));
+    const int renames = interposed::renames;
+    interposed::rename_error = EIO;
+    SDL_SetError("");
+    EXPECT_FALSE(write_save("quillora", "test", "highscore.txt", "100"));
+    interposed::rename_error = 0;
+    EXPECT_GT(interposed::renames, renames) << "the rename was not intercepted";
+    EXPECT_STREQ(SDL_GetError(), std::strerror(EIO));
+    EXPECT_EQ(contents("highscore.txt"), "4242");
+    EXPECT_FALSE(fs::exists(get_save_path("quillora", "test") + "highscore.txt.tmp"));
+}
+
+TEST_F(SaveFiles, TheDirectoryIsSyncedAfterTheRename) {
+    const std::string dir = get_save_path("quillora", "test");
+    struct stat info {};
+    ASSERT_EQ(::stat(dir.c_str(), &info), 0);
+    interposed::synced_directories.clear();
+    const int renames = interposed::renames;
+    ASSERT_TRUE(write_save("quillora", "test", "blob.bin", "data"));
+    bool synced = false;
+    for (const interposed::Sync& sync : interposed::synced_directories)
+        synced |= sync.device == info.st_dev && sync.inode == info.st_ino &&
+                  sync.renames_before > renames;
+    EXPECT_TRUE(synced) << interposed::synced_directories.size() << " directory syncs";
+}
+
+// Nothing else in a save file's place is read, nor waited for.
+TEST_F(SaveFiles, SpecialOrHugeFilesReadEmptyWithAWarning) {
+    using test_support::Special;
+    const struct {
+        Special kind;
+        off_t size;
+        const char* reason;
+    } cases[] = {
+        {Special::FIFO, 0, "not a regular file"},
+        {Special::DEV_ZERO_LINK, 0, "not a regular file"},
+        {Special::DIRECTORY, 0, "not a regular file"},
+        {Special::SPARSE, static_cast<off_t>(MAX_SAVE_SIZE) + 1, "larger than 16 MiB"},
+    };
+    const std::string dir = get_save_path("quillora", "test");
+    for (const auto& c : cases) {
+        const std::string name = test_support::name_of(c.kind);
+        SCOPED_TRACE(name);
+        test_support::make_special(c.kind, dir + name, c.size);
+        {
+            const test_support::Deadline deadline(2);
+            EXPECT_EQ(read_save("quillora", "test", name), "");
+        }
+        const std::string expected = "Could not read save file " + dir + name + ": " + c.reason;
+        EXPECT_EQ(log.take_warnings(), std::vector<std::string>{expected});
+    }
+    EXPECT_EQ(read_save("quillora", "test", "missing"), "");
+    EXPECT_EQ(log.take_warnings(), std::vector<std::string>{});  // a missing file is no news
+}
+
+TEST_F(SaveFiles, AFileOfExactlyTheLimitIsRead) {
+    const std::string dir = get_save_path("quillora", "test");
+    test_support::make_special(test_support::Special::SPARSE, dir + "big",
+                               static_cast<off_t>(MAX_SAVE_SIZE));
+    EXPECT_EQ(read_save("quillora", "test", "big"), std::string(MAX_SAVE_SIZE, '\0'));
+}
 
 TEST_F(SaveFiles, RoundTripKeepsEveryByte) {
     const std::string data("line\r\n\0zero\xff", 12);

@@ -1,6 +1,8 @@
 #include "engine/config.h"
 #include "engine/log.h"
 
+#include "../support/special_files.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -144,6 +146,54 @@ TEST_F(ConfigTest, UnreadableFileWarnsOnceAndLoadsNothing) {
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0].first, "WARN ");
     EXPECT_EQ(log[0].second.rfind("Could not read config " + path + ": ", 0), 0u) << log[0].second;
+}
+
+TEST_F(ConfigTest, MissingFileIsReportedAsMissingWithItsPath) {
+    const std::string path = (dir / "missing.cfg").string();
+    EXPECT_FALSE(yox::config::load(path));
+    const std::string expected = "Could not read config " + path + ": No such file or directory";
+    EXPECT_EQ(take_log(), (std::vector<LogEntry>{{"WARN ", expected}}));
+}
+
+// What is no settings file is refused unread, at once, with the caller's defaults kept.
+TEST_F(ConfigTest, RefusesSpecialAndHugeFilesWithoutReadingThem) {
+    using test_support::Special;
+    const struct {
+        const char* name;
+        Special kind;
+        off_t size;
+        const char* reason;
+    } made[] = {
+        {"fifo.cfg", Special::FIFO, 0, "not a regular file"},
+        {"zero.cfg", Special::DEV_ZERO_LINK, 0, "not a regular file"},
+        {"dir.cfg", Special::DIRECTORY, 0, "not a regular file"},
+        {"sparse.cfg", Special::SPARSE, off_t{2} << 30, "larger than 1 MiB"},
+        {"just-over.cfg", Special::SPARSE, (off_t{1} << 20) + 1, "larger than 1 MiB"},
+    };
+    std::vector<std::pair<std::string, std::string>> cases;
+    for (const auto& m : made) {
+        const std::string path = (dir / m.name).string();
+        test_support::make_special(m.kind, path, m.size);
+        cases.emplace_back(path, m.reason);
+    }
+    cases.emplace_back("/dev/zero", "not a regular file");
+    cases.emplace_back("/dev/urandom", "not a regular file");
+    for (const auto& [path, reason] : cases) {
+        SCOPED_TRACE(path);
+        {
+            const test_support::Deadline deadline(2);
+            EXPECT_FALSE(yox::config::load(path));
+        }
+        EXPECT_EQ(take_log(), (std::vector<LogEntry>{
+                                  {"WARN ", "Could not read config " + path + ": " + reason}}));
+    }
+}
+
+TEST_F(ConfigTest, AFileOfExactlyTheLimitIsStillRead) {
+    std::string text = "a = 1\n";
+    text.resize(std::size_t{1} << 20, ' ');
+    ASSERT_TRUE(yox::config::load(write_file("full.cfg", text)));
+    EXPECT_EQ(yox::config::get_string("a"), "1");
 }
 
 TEST_F(ConfigTest, InitReadsTheFileNamedByTheEnvironment) {

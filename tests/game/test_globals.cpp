@@ -2,6 +2,8 @@
 
 #include "engine/assets.h"
 #include "../support/game_fakes.h"
+#include "../support/log_capture.h"
+#include "../support/special_files.h"
 
 #include <gtest/gtest.h>
 
@@ -145,6 +147,8 @@ TEST_F(HighScore, ParsesTheFileAsAFormattedExtraction) {
         {"abc", 0},          {"-5", 0},           {"", 0},            {"   ", 0},
         {"99999999999", 0},  {"2147483647", 2147483647},             {"2147483648", 0},
         {"-2147483649", 0},  {"x42", 0},          {"007", 7},
+        {"\xEF\xBB\xBF" "4242", 4242},       {"\xEF\xBB\xBF \t4242 \r\n", 4242},
+        {"\xEF\xBB\xBF", 0},  {"\xEF\xBB" "4242", 0},
     };
     for (const auto& c : cases) {
         write(c.text);
@@ -162,6 +166,112 @@ TEST_F(HighScore, SaveWritesOnlyTheDigitsAndLoadsThemBack) {
     EXPECT_EQ(contents(), "12345");
     EXPECT_EQ(highscore::load(), 12345);
     EXPECT_FALSE(std::filesystem::exists(dir + "highscore.txt.tmp"));
+}
+
+// What a damaged best-score file can look like; the game must never replace one.
+struct Unusable {
+    const char* name;
+    std::string text;  // the file's bytes, when `special` is not set
+    bool special = false;
+    test_support::Special kind = test_support::Special::FIFO;
+    off_t size = 0;
+};
+
+TEST_F(HighScore, AnUnusableFileIsToldOnceAndNeverWrittenOver) {
+    using test_support::Special;
+    const Unusable cases[] = {
+        {"letters", "abc"},
+        {"empty", ""},
+        {"too big a number", "99999999999"},
+        {"negative", "-4242"},
+        {"over 4 KiB", "4242" + std::string(4093, ' ')},
+        {"directory", {}, true, Special::DIRECTORY},
+        {"fifo", {}, true, Special::FIFO},
+        {"link to /dev/zero", {}, true, Special::DEV_ZERO_LINK},
+        {"sparse 1 GiB", {}, true, Special::SPARSE, off_t{1} << 30},
+    };
+    int index = 0;
+    for (const Unusable& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A data directory for each case, so nothing one case leaves behind meets the next.
+        const std::string home = root + "/case" + std::to_string(index++);
+        setenv("XDG_DATA_HOME", home.c_str(), 1);
+        const std::string case_dir = yox::assets::get_save_path("quillora", "varnok");
+        ASSERT_EQ(case_dir.rfind(home, 0), 0u);
+        const std::string path = case_dir + "highscore.txt";
+        if (c.special) {
+            test_support::make_special(c.kind, path, c.size);
+        } else {
+            std::ofstream(path, std::ios::binary) << c.text;
+        }
+        const auto type = std::filesystem::symlink_status(path).type();
+
+        test_support::LogCapture log;
+        {
+            const test_support::Deadline deadline(2);
+            EXPECT_EQ(highscore::load(), 0);
+            highscore::save(100);
+            // The run shows its own best although the file keeps its own.
+            EXPECT_EQ(highscore::load(), 100);
+        }
+        const auto warnings = log.take_warnings();
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_EQ(warnings[0].rfind("Could not read best score " + path + ": ", 0), 0u)
+            << warnings[0];
+
+        EXPECT_EQ(std::filesystem::symlink_status(path).type(), type);
+        if (c.special && c.kind == Special::SPARSE) {
+            EXPECT_EQ(std::filesystem::file_size(path), static_cast<std::uintmax_t>(c.size));
+        }
+        if (!c.special) {
+            std::ifstream in(path, std::ios::binary);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.text);
+        }
+        EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+    }
+}
+
+TEST_F(HighScore, AFileThatIsMendedIsUsedAgain) {
+    write("abc");
+    test_support::LogCapture log;
+    EXPECT_EQ(highscore::load(), 0);
+    write("300");
+    EXPECT_EQ(highscore::load(), 300);
+    highscore::save(400);
+    EXPECT_EQ(contents(), "400");
+    write("junk");
+    EXPECT_EQ(highscore::load(), 0);
+    // Damaged again after being fine: told again.
+    EXPECT_EQ(log.take_warnings().size(), 2u);
+}
+
+TEST_F(HighScore, AFailedSaveWarnsWithThePathAndTheReason) {
+    write("50");
+    // Root may write anywhere; a directory where the temporary file goes stops even root.
+    std::filesystem::create_directory(dir + "highscore.txt.tmp");
+    test_support::LogCapture log;
+    highscore::save(100);
+    const std::string expected =
+        "Could not save best score " + dir + "highscore.txt: Is a directory";
+    EXPECT_EQ(log.take_warnings(), std::vector<std::string>{expected});
+    EXPECT_EQ(contents(), "50");
+    EXPECT_EQ(highscore::load(), 100);  // this run's best, though it could not be kept
+}
+
+TEST_F(HighScore, NoDataDirectoryMeansAWarningOnSave) {
+    // A plain file where the data directory should be: no directory can be made below it.
+    const std::string blocker = root + "/not-a-directory";
+    std::ofstream(blocker) << "x";
+    setenv("XDG_DATA_HOME", blocker.c_str(), 1);
+    test_support::LogCapture log;
+    EXPECT_EQ(highscore::load(), 0);
+    highscore::save(100);
+    const auto warnings = log.take_warnings();
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].rfind("Could not save best score highscore.txt: ", 0), 0u) << warnings[0];
+    EXPECT_NE(warnings[0].find(blocker), std::string::npos) << warnings[0];
+    std::ifstream in(blocker);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "x");
 }
 
 }  // namespace

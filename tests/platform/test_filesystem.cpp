@@ -1,5 +1,7 @@
 #include "platform/sdl.h"
 
+#include "../support/special_files.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -73,6 +75,92 @@ TEST_F(LoadFile, MissingFileOrNoPathFailsWithAnError) {
     SDL_SetError("");
     EXPECT_EQ(SDL_LoadFile(nullptr, &size), nullptr);
     EXPECT_NE(std::string(SDL_GetError()).find("file"), std::string::npos);
+}
+
+using test_support::Special;
+
+// Each opening path of the layer, by the mode it opens in.
+struct Opener {
+    const char* name;
+    bool (*opens)(const char* path);
+};
+
+const Opener openers[] = {
+    {"SDL_LoadFile", [](const char* path) {
+         void* data = SDL_LoadFile(path, nullptr);
+         SDL_free(data);
+         return data != nullptr;
+     }},
+    {"SDL_IOFromFile rb", [](const char* path) {
+         SDL_IOStream* stream = SDL_IOFromFile(path, "rb");
+         if (stream) SDL_CloseIO(stream);
+         return stream != nullptr;
+     }},
+    {"SDL_IOFromFile wb", [](const char* path) {
+         SDL_IOStream* stream = SDL_IOFromFile(path, "wb");
+         if (stream) SDL_CloseIO(stream);
+         return stream != nullptr;
+     }},
+};
+
+using SpecialFiles = TempDir;
+
+// A FIFO with no writer blocks a plain open for good; /dev/zero never ends.
+TEST_F(SpecialFiles, AreRefusedAtOnceByEveryOpener) {
+    for (const Special kind : {Special::FIFO, Special::DEV_ZERO_LINK, Special::DIRECTORY}) {
+        const std::string path = (dir / test_support::name_of(kind)).string();
+        test_support::make_special(kind, path);
+        const fs::file_type made = fs::symlink_status(path).type();
+        for (const Opener& opener : openers) {
+            SCOPED_TRACE(std::string(test_support::name_of(kind)) + " by " + opener.name);
+            SDL_SetError("");
+            const test_support::Deadline deadline(2);
+            EXPECT_FALSE(opener.opens(path.c_str()));
+            EXPECT_STRNE(SDL_GetError(), "");
+        }
+        EXPECT_EQ(fs::symlink_status(path).type(), made);  // refused, not replaced
+    }
+    SDL_SetError("");
+    EXPECT_EQ(SDL_LoadFile((dir / "fifo").c_str(), nullptr), nullptr);
+    EXPECT_STREQ(SDL_GetError(), "not a regular file");
+}
+
+TEST_F(SpecialFiles, StreamsOverRegularFilesKnowTheirSize) {
+    const struct {
+        const char* name;
+        off_t size;
+    } cases[] = {{"empty", 0}, {"small", 5}, {"past 4 GiB", off_t{5} << 30}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = (dir / c.name).string();
+        test_support::make_special(Special::SPARSE, path, c.size);
+        SDL_IOStream* stream = SDL_IOFromFile(path.c_str(), "rb");
+        ASSERT_NE(stream, nullptr) << SDL_GetError();
+        EXPECT_EQ(SDL_GetIOSize(stream), c.size);
+        SDL_CloseIO(stream);
+    }
+}
+
+using RenamePath = TempDir;
+
+TEST_F(RenamePath, ReplacesTheTargetAndLeavesNoOldName) {
+    const fs::path from = write("new", "fresh");
+    const fs::path to = write("old", "stale and longer");
+    ASSERT_TRUE(SDL_RenamePath(from.c_str(), to.c_str())) << SDL_GetError();
+    EXPECT_FALSE(fs::exists(from));
+    std::ifstream in(to, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "fresh");
+}
+
+TEST_F(RenamePath, AFailureSaysWhyAndTouchesNothing) {
+    const fs::path to = write("old", "kept");
+    SDL_SetError("");
+    EXPECT_FALSE(SDL_RenamePath((dir / "missing").c_str(), to.c_str()));
+    EXPECT_STREQ(SDL_GetError(), "No such file or directory");
+    EXPECT_FALSE(SDL_RenamePath(to.c_str(), (dir / "no" / "such").c_str()));
+    std::ifstream in(to, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "kept");
+    EXPECT_FALSE(SDL_RenamePath(nullptr, to.c_str()));
 }
 
 TEST(BasePath, IsTheExecutablesDirectoryWithASeparatorAndStaysPut) {
