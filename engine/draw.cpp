@@ -45,13 +45,51 @@ SDL_FRect at_own_size(const std::shared_ptr<SDL_Texture>& texture, const Vec2<fl
     return {position.x, position.y, size.x, size.y};
 }
 
-float cross(Vec2<float> u, Vec2<float> v) { return u.x * v.y - u.y * v.x; }
+// Sign (-1, 0, +1) of a sum of doubles, exactly: the terms are gathered into an expansion of
+// non-overlapping parts (each addition split into its rounded sum and its exact error), whose
+// largest nonzero part carries the sign of the whole.
+int sign_of_sum(const double* terms, int count) {
+    double parts[8];
+    int kept = 0;
+    for (int t = 0; t < count; ++t) {
+        double q = terms[t];
+        int k = 0;
+        for (int i = 0; i < kept; ++i) {
+            const double sum = q + parts[i];
+            const double b_virtual = sum - q;
+            const double a_virtual = sum - b_virtual;
+            const double error = (q - a_virtual) + (parts[i] - b_virtual);
+            if (error != 0.0) parts[k++] = error;
+            q = sum;
+        }
+        parts[k++] = q;
+        kept = k;
+    }
+    for (int i = kept - 1; i >= 0; --i)
+        if (parts[i] != 0.0) return parts[i] > 0.0 ? 1 : -1;
+    return 0;
+}
 
-Vec2<float> minus(Vec2<float> a, Vec2<float> b) { return {a.x - b.x, a.y - b.y}; }
+// Sign of cross(b − a, c − a), decided exactly: single-precision rounding would read a vertex
+// lying on an edge as off it. A double evaluation settles all but near-collinear cases; those
+// fall back to the six products of float coordinates, each exact in double.
+int orientation(Vec2<float> a, Vec2<float> b, Vec2<float> c) {
+    const double left = (static_cast<double>(a.x) - c.x) * (static_cast<double>(b.y) - c.y);
+    const double right = (static_cast<double>(a.y) - c.y) * (static_cast<double>(b.x) - c.x);
+    const double det = left - right;
+    // The forward error bound of that evaluation (3 + 16ε)ε·(|left| + |right|), ε = 2^-53.
+    constexpr double epsilon = 0x1p-53;
+    const double bound = (3.0 + 16.0 * epsilon) * epsilon * (std::fabs(left) + std::fabs(right));
+    if (det > bound) return 1;
+    if (-det > bound) return -1;
+    const double ax = a.x, ay = a.y, bx = b.x, by = b.y, cx = c.x, cy = c.y;
+    const double terms[6] = {ax * by, -(ax * cy), -(bx * ay), bx * cy, cx * ay, -(cx * by)};
+    return sign_of_sum(terms, 6);
+}
 
 // Straight and degenerate corners count as reflex: they can never be ear tips.
-bool is_reflex(const std::vector<Vec2<float>>& p, int prev, int at, int next, float sign) {
-    return cross(minus(p[at], p[prev]), minus(p[next], p[at])) * sign <= 0.0f;
+bool is_reflex(const std::vector<Vec2<float>>& p, int prev, int at, int next, int sign) {
+    return orientation(p[prev], p[at], p[next]) * sign <= 0;
 }
 
 bool same_point(Vec2<float> a, Vec2<float> b) { return a.x == b.x && a.y == b.y; }
@@ -222,13 +260,14 @@ void triangulate(const std::vector<Vec2<float>>& p, std::vector<int>& indices) {
     const int n = static_cast<int>(p.size());
     if (n < 3) return;
 
-    float area = 0.0f;
+    // Each product of two floats is exact in double, so only the sum rounds.
+    double area = 0.0;
     for (int i = 0; i < n; ++i) {
         const Vec2<float>& a = p[i];
         const Vec2<float>& b = p[(i + 1) % n];
-        area += a.x * b.y - a.y * b.x;
+        area += static_cast<double>(a.x) * b.y - static_cast<double>(a.y) * b.x;
     }
-    const float sign = area * 0.5f < 0.0f ? -1.0f : 1.0f;
+    const int sign = area * 0.5 < 0.0 ? -1 : 1;
 
     prev.resize(n);
     next.resize(n);
@@ -256,11 +295,11 @@ void triangulate(const std::vector<Vec2<float>>& p, std::vector<int>& indices) {
                 if (!reflex[q]) continue;
                 if (same_point(p[q], p[a]) || same_point(p[q], p[c]) || same_point(p[q], p[b]))
                     continue;
-                const float d1 = cross(minus(p[c], p[a]), minus(p[q], p[a]));
-                const float d2 = cross(minus(p[b], p[c]), minus(p[q], p[c]));
-                const float d3 = cross(minus(p[a], p[b]), minus(p[q], p[b]));
-                const bool negative = d1 < 0.0f || d2 < 0.0f || d3 < 0.0f;
-                const bool positive = d1 > 0.0f || d2 > 0.0f || d3 > 0.0f;
+                const int d1 = orientation(p[a], p[c], p[q]);
+                const int d2 = orientation(p[c], p[b], p[q]);
+                const int d3 = orientation(p[b], p[a], p[q]);
+                const bool negative = d1 < 0 || d2 < 0 || d3 < 0;
+                const bool positive = d1 > 0 || d2 > 0 || d3 > 0;
                 if (!(negative && positive)) {
                     blocked = true;
                     break;

@@ -2,9 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <iostream>
+#include <map>
 #include <random>
 #include <set>
+#include <sstream>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -45,14 +51,14 @@ TEST(PolygonFill, TriangulatesTheOutlinesItIsGiven) {
     }
 }
 
-float signed_area(const std::vector<Vec2<float>>& p) {
+double signed_area(const std::vector<Vec2<float>>& p) {
     double a = 0;
     for (std::size_t i = 0; i < p.size(); ++i) {
         const auto& u = p[i];
         const auto& v = p[(i + 1) % p.size()];
         a += static_cast<double>(u.x) * v.y - static_cast<double>(u.y) * v.x;
     }
-    return static_cast<float>(a / 2);
+    return a / 2;
 }
 
 // Random star-shaped outlines (simple by construction): n − 2 triangles whose areas
@@ -78,6 +84,167 @@ TEST(PolygonFill, RandomSimplePolygonsAreCoveredExactly) {
                                               points[indices[t + 2]]}));
         EXPECT_NEAR(covered, std::fabs(signed_area(points)), 1e-3) << "round " << round;
     }
+}
+
+// The sum of the triangles' unsigned areas against the polygon's: the signed areas of the
+// ears always add up to the polygon's, so the two agree only when no triangle is turned over,
+// that is when the triangles tile the polygon and nothing outside it.
+double covered_area(const std::vector<Vec2<float>>& points, const std::vector<int>& indices) {
+    double covered = 0;
+    for (std::size_t t = 0; t + 2 < indices.size(); t += 3)
+        covered += std::fabs(signed_area({points[indices[t]], points[indices[t + 1]],
+                                          points[indices[t + 2]]}));
+    return covered;
+}
+
+TEST(PolygonFill, AVertexOnTheEarsEdgeBlocksItAtFractionalCoordinates) {
+    // Two rectangles side by side; (8, 8) and (8, 34.666668) lie on the line x = 8.
+    const std::vector<Vec2<float>> octagon = {{-18.666666f, 8},         {8, 8},
+                                              {8, -18.666666f},         {34.666668f, -18.666666f},
+                                              {34.666668f, 34.666668f}, {8, 34.666668f},
+                                              {8, 88},                  {-18.666666f, 88}};
+    std::vector<int> indices;
+    detail::triangulate(octagon, indices);
+    ASSERT_EQ(indices.size(), 18u);
+    EXPECT_NEAR(std::fabs(signed_area(octagon)), 3555.56, 0.01);
+    EXPECT_NEAR(covered_area(octagon, indices), std::fabs(signed_area(octagon)), 1e-3);
+}
+
+std::string describe(const std::vector<Vec2<float>>& points) {
+    std::ostringstream text;
+    text.precision(9);
+    for (const auto& p : points) text << "(" << p.x << ", " << p.y << ") ";
+    return text.str();
+}
+
+using Cell = std::pair<int, int>;
+
+// The outline of a set of unit cells, or nothing when it is not one closed loop (a hole, two
+// pieces). Where two corners of the set meet at one point the loop takes the sharpest right
+// turn, so it passes through that point twice without crossing itself. Points where the
+// outline runs straight on are left out unless asked for.
+std::vector<Vec2<float>> outline(const std::set<Cell>& cells, bool keep_straight, int* pinches) {
+    std::map<Cell, std::vector<Cell>> out;
+    std::set<std::pair<Cell, Cell>> edges;
+    for (const auto& [x, y] : cells) {
+        const Cell corners[4] = {{x, y}, {x + 1, y}, {x + 1, y + 1}, {x, y + 1}};
+        for (int i = 0; i < 4; ++i) {
+            const Cell from = corners[i], to = corners[(i + 1) % 4];
+            if (!edges.erase({to, from})) edges.insert({from, to});
+        }
+    }
+    for (const auto& [from, to] : edges) out[from].push_back(to);
+    *pinches = 0;
+    for (const auto& [at, targets] : out) *pinches += targets.size() > 1;
+    std::vector<Cell> loop;
+    Cell at = edges.begin()->first, came_from = at;
+    for (std::size_t step = 0; step < edges.size(); ++step) {
+        std::vector<Cell>& targets = out[at];
+        if (targets.empty()) return {};
+        auto pick = targets.begin();
+        if (targets.size() > 1) {
+            const int dx = at.first - came_from.first, dy = at.second - came_from.second;
+            // The most clockwise turn from the incoming direction (x right, y up).
+            pick = std::min_element(targets.begin(), targets.end(), [&](Cell a, Cell b) {
+                auto turn = [&](Cell t) {
+                    return dx * (t.second - at.second) - dy * (t.first - at.first);
+                };
+                return turn(a) < turn(b);
+            });
+        }
+        loop.push_back(at);
+        came_from = at;
+        at = *pick;
+        targets.erase(pick);
+    }
+    if (at != loop.front()) return {};
+    std::vector<Vec2<float>> points;
+    const std::size_t n = loop.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const Cell p = loop[(i + n - 1) % n], c = loop[i], q = loop[(i + 1) % n];
+        const bool straight =
+            (c.first - p.first) * (q.second - c.second) == (c.second - p.second) * (q.first - c.first);
+        if (keep_straight || !straight)
+            points.push_back({static_cast<float>(c.first), static_cast<float>(c.second)});
+    }
+    return points;
+}
+
+// Cells grown one neighbour at a time from one cell; diagonal neighbours too when asked.
+std::set<Cell> grow(std::mt19937& rng, int count, bool diagonal) {
+    std::set<Cell> cells{{0, 0}};
+    std::vector<Cell> steps = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+    if (diagonal) steps.insert(steps.end(), {{1, 1}, {-1, 1}, {1, -1}, {-1, -1}});
+    while (static_cast<int>(cells.size()) < count) {
+        auto from = cells.begin();
+        std::advance(from, std::uniform_int_distribution<int>(0, static_cast<int>(cells.size()) - 1)(rng));
+        const Cell step = steps[std::uniform_int_distribution<std::size_t>(0, steps.size() - 1)(rng)];
+        cells.insert({from->first + step.first, from->second + step.second});
+    }
+    return cells;
+}
+
+bool tiles(const std::vector<Vec2<float>>& points, const std::vector<int>& indices) {
+    const double area = std::fabs(signed_area(points));
+    return indices.size() == 3 * (points.size() - 2) &&
+           std::fabs(covered_area(points, indices) - area) <= 1e-6 * area;
+}
+
+// Simple orthogonal outlines (cell sets without holes, with and without the points where the
+// outline runs straight on) at fractional scales and offsets, in both windings and from every
+// starting vertex: the fault showed at scales such as 8/3, where vertices that lie on an ear's
+// edge are off it by a rounding.
+TEST(PolygonFill, OrthogonalPolygonsAtFractionalScalesAreTiledExactly) {
+    const float scales[] = {8.0f / 3.0f, 7.0f / 3.0f, 1.0f / 3.0f, 10.0f / 3.0f,
+                            0.7f,        1.3f,        11.0f / 7.0f, 0.1f};
+    std::mt19937 rng(2024);
+    std::vector<int> indices;
+    int checked = 0, wrong = 0;
+    for (int made = 0; made < 1500;) {
+        int pinches = 0;
+        const auto cells = grow(rng, 2 + made % 11, false);
+        auto unit = outline(cells, made % 4 == 3, &pinches);
+        if (unit.empty() || pinches != 0) continue;
+        ++made;
+        for (float scale : scales) {
+            std::vector<Vec2<float>> points;
+            for (const auto& u : unit) points.push_back({u.x * scale - 7.0f * scale, u.y * scale + 0.25f});
+            for (int winding = 0; winding < 2; ++winding) {
+                for (std::size_t shift = 0; shift < points.size(); ++shift) {
+                    std::rotate(points.begin(), points.begin() + 1, points.end());
+                    detail::triangulate(points, indices);
+                    ++checked;
+                    if (!tiles(points, indices) && wrong++ < 3)
+                        ADD_FAILURE() << "scale " << scale << ": " << describe(points);
+                }
+                std::reverse(points.begin(), points.end());
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0) << "of " << checked;
+    EXPECT_GT(checked, 200000);
+}
+
+// Star-shaped outlines (simple by construction) with vertices anywhere, not on a grid.
+TEST(PolygonFill, StarShapedPolygonsWithFractionalVerticesAreTiledExactly) {
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> radius(1.0f, 60.0f);
+    std::uniform_real_distribution<float> jitter(-0.45f, 0.45f);
+    std::vector<int> indices;
+    int wrong = 0;
+    for (int round = 0; round < 20000; ++round) {
+        const int n = 4 + round % 28;
+        std::vector<Vec2<float>> points;
+        for (int i = 0; i < n; ++i) {
+            const float angle = 6.2831853f * (static_cast<float>(i) + jitter(rng)) / static_cast<float>(n);
+            const float r = radius(rng);
+            points.push_back({13.37f + r * std::cos(angle), -7.1f + r * std::sin(angle)});
+        }
+        if (round % 2) std::reverse(points.begin(), points.end());
+        detail::triangulate(points, indices);
+        if (!tiles(points, indices) && wrong++ < 3) ADD_FAILURE() << describe(points);
+    }
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST(Circle, OutlinePointsAreNeverRepeated) {
