@@ -87,6 +87,17 @@ int orientation(Vec2<float> a, Vec2<float> b, Vec2<float> c) {
     return sign_of_sum(terms, 6);
 }
 
+// Where a shape can be seen, with a margin for points between pixels: the current target, or
+// on the window the larger of its output and its logical size.
+SDL_FRect visible_area(SDL_Renderer* renderer) {
+    int w = 0, h = 0, logical_w = 0, logical_h = 0;
+    SDL_GetCurrentRenderOutputSize(renderer, &w, &h);
+    SDL_GetRenderLogicalPresentation(renderer, &logical_w, &logical_h, nullptr);
+    constexpr float margin = 2.0f;
+    return {-margin, -margin, static_cast<float>(std::max(w, logical_w)) + 2.0f * margin,
+            static_cast<float>(std::max(h, logical_h)) + 2.0f * margin};
+}
+
 // Straight and degenerate corners count as reflex: they can never be ear tips.
 bool is_reflex(const std::vector<Vec2<float>>& p, int prev, int at, int next, int sign) {
     return orientation(p[prev], p[at], p[next]) * sign <= 0;
@@ -208,48 +219,103 @@ std::optional<CachedText> render_text(SDL_Renderer* renderer, const std::shared_
 
 namespace detail {
 
-void circle_points(float cx, float cy, float r, std::vector<SDL_FPoint>& points) {
+void circle_points(float cx, float cy, float r, const SDL_FRect& visible,
+                   std::vector<SDL_FPoint>& points) {
     points.clear();
-    if (!(r >= 0.0f)) return;
-    float x = r, y = 0.0f, err = 1.0f - r;
-    while (true) {
+    if (!(r >= 0.0f) || !std::isfinite(r) || !std::isfinite(cx) || !std::isfinite(cy)) return;
+    const float left = visible.x, top = visible.y;
+    const float right = visible.x + visible.w, bottom = visible.y + visible.h;
+    auto add = [&](float x, float y) {
+        if (x >= left && x <= right && y >= top && y <= bottom) points.push_back({x, y});
+    };
+    // The points of one step, each once: the octants meet on the axes and the diagonals.
+    auto add_step = [&](float x, float y) {
         if (x == 0.0f) {
-            points.push_back({cx, cy});
+            add(cx, cy);
         } else if (y == 0.0f) {
-            points.insert(points.end(), {{cx + x, cy}, {cx - x, cy}, {cx, cy + x}, {cx, cy - x}});
+            add(cx + x, cy), add(cx - x, cy), add(cx, cy + x), add(cx, cy - x);
         } else if (x == y) {
-            points.insert(points.end(),
-                          {{cx + x, cy + y}, {cx - x, cy + y}, {cx + x, cy - y}, {cx - x, cy - y}});
+            add(cx + x, cy + y), add(cx - x, cy + y), add(cx + x, cy - y), add(cx - x, cy - y);
         } else {
-            points.insert(points.end(), {{cx + x, cy + y},
-                                         {cx - x, cy + y},
-                                         {cx + x, cy - y},
-                                         {cx - x, cy - y},
-                                         {cx + y, cy + x},
-                                         {cx - y, cy + x},
-                                         {cx + y, cy - x},
-                                         {cx - y, cy - x}});
+            add(cx + x, cy + y), add(cx - x, cy + y), add(cx + x, cy - y), add(cx - x, cy - y);
+            add(cx + y, cy + x), add(cx - y, cy + x), add(cx + y, cy - x), add(cx - y, cy - x);
         }
-        y += 1.0f;
-        if (err < 0.0f) {
-            if (x < y) break;
-            err += 2.0f * y + 1.0f;
-        } else {
-            x -= 1.0f;
-            if (x < y) break;
-            err += 2.0f * (y - x) + 1.0f;
+    };
+    // A circle that can fit the visible area is stepped from its start as always.
+    if (r <= visible.w + visible.h) {
+        float x = r, y = 0.0f, err = 1.0f - r;
+        while (true) {
+            add_step(x, y);
+            y += 1.0f;
+            if (err < 0.0f) {
+                if (x < y) break;
+                err += 2.0f * y + 1.0f;
+            } else {
+                x -= 1.0f;
+                if (x < y) break;
+                err += 2.0f * (y - x) + 1.0f;
+            }
+        }
+        return;
+    }
+    // A larger one only at the steps whose row or column offset can be seen. The step at offset
+    // y has x = r − k for the least k with (r − k)² − (r − k) + y² < r², which is where the
+    // stepping's error term would have brought it.
+    const double r2 = static_cast<double>(r) * r;
+    struct Range {
+        double low, high;
+    };
+    Range ranges[4] = {{top - static_cast<double>(cy), bottom - static_cast<double>(cy)},
+                       {cy - static_cast<double>(bottom), cy - static_cast<double>(top)},
+                       {left - static_cast<double>(cx), right - static_cast<double>(cx)},
+                       {cx - static_cast<double>(right), cx - static_cast<double>(left)}};
+    std::sort(std::begin(ranges), std::end(ranges),
+              [](const Range& a, const Range& b) { return a.low < b.low; });
+    const double most = static_cast<double>(visible.w) + visible.h + 2.0;
+    double done = -1.0;
+    for (const Range& range : ranges) {
+        const double low = std::max(std::ceil(std::max(range.low, 0.0)), done + 1.0);
+        const double high = std::min(std::floor(range.high), static_cast<double>(r));
+        if (!(high >= low)) continue;
+        const double count = std::min(high - low + 1.0, most);
+        for (int i = 0; i < static_cast<int>(count); ++i) {
+            const double y = low + i;
+            const auto beyond = [&](double k) {
+                const double u = r - k;
+                return u * u - u + y * y - r2 >= 0.0;
+            };
+            double k = std::max(0.0, std::floor(r - 0.5 - std::sqrt(std::max(0.0, r2 - y * y + 0.25))) + 1.0);
+            for (int fix = 0; fix < 4 && k > 0.0 && !beyond(k - 1.0); ++fix) k -= 1.0;
+            for (int fix = 0; fix < 4 && beyond(k); ++fix) k += 1.0;
+            const float x = static_cast<float>(r - k), fy = static_cast<float>(y);
+            if (x < fy) return;  // past the octant's end, where the stepping stops
+            add_step(x, fy);
+            done = y;
         }
     }
 }
 
-void circle_spans(float cx, float cy, float r, std::vector<SDL_FRect>& spans) {
+void circle_spans(float cx, float cy, float r, const SDL_FRect& visible,
+                  std::vector<SDL_FRect>& spans) {
     spans.clear();
-    const int n = static_cast<int>(r);
+    if (!std::isfinite(r) || !std::isfinite(cx) || !std::isfinite(cy)) return;
+    const double n = std::trunc(static_cast<double>(r));
     const float rx = std::round(cx), ry = std::round(cy);
-    for (int dy = -n; dy <= n; ++dy) {
-        const float fdy = static_cast<float>(dy);
+    const float left = std::floor(visible.x), right = std::ceil(visible.x + visible.w);
+    // Only the rows that cross the visible area, so the work follows what can be seen.
+    const double first = std::max(-n, std::floor(static_cast<double>(visible.y)) - ry);
+    const double last = std::min(n, std::ceil(static_cast<double>(visible.y) + visible.h) - ry - 1.0);
+    if (!(last >= first)) return;
+    const double rows = std::min(last - first + 1.0, static_cast<double>(visible.h) + 2.0);
+    for (int i = 0; i < static_cast<int>(rows); ++i) {
+        const float fdy = static_cast<float>(first + i);
         const float half = std::floor(std::sqrt(std::max(r * r - fdy * fdy, 0.0f)));
-        spans.push_back({rx - half, ry + fdy, 2.0f * half + 1.0f, 1.0f});
+        if (rx - half >= left && rx + half + 1.0f <= right) {
+            spans.push_back({rx - half, ry + fdy, 2.0f * half + 1.0f, 1.0f});
+            continue;
+        }
+        const float x0 = std::max(rx - half, left), x1 = std::min(rx + half + 1.0f, right);
+        if (x1 > x0) spans.push_back({x0, ry + fdy, x1 - x0, 1.0f});
     }
 }
 
@@ -449,7 +515,7 @@ void circle(const Vec2<float>& centre, float radius, Color color) {
     SDL_Renderer* renderer = display::get_renderer();
     if (!renderer) return;
     set_color(renderer, color);
-    detail::circle_points(centre.x, centre.y, radius, points);
+    detail::circle_points(centre.x, centre.y, radius, visible_area(renderer), points);
     SDL_RenderPoints(renderer, points.data(), static_cast<int>(points.size()));
 }
 
@@ -458,7 +524,7 @@ void circle_fill(const Vec2<float>& centre, float radius, Color color) {
     SDL_Renderer* renderer = display::get_renderer();
     if (!renderer) return;
     set_color(renderer, color);
-    detail::circle_spans(centre.x, centre.y, radius, spans);
+    detail::circle_spans(centre.x, centre.y, radius, visible_area(renderer), spans);
     SDL_RenderFillRects(renderer, spans.data(), static_cast<int>(spans.size()));
 }
 

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <iostream>
+#include <limits>
 #include <map>
 #include <random>
 #include <set>
@@ -13,6 +15,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <unistd.h>  // alarm
 
 namespace {
 
@@ -247,27 +251,30 @@ TEST(PolygonFill, StarShapedPolygonsWithFractionalVerticesAreTiledExactly) {
     EXPECT_EQ(wrong, 0);
 }
 
+// A visible area far larger than any circle below.
+const SDL_FRect everywhere{-1000, -1000, 2000, 2000};
+
 TEST(Circle, OutlinePointsAreNeverRepeated) {
     std::vector<SDL_FPoint> points;
-    detail::circle_points(100, 100, 0, points);
+    detail::circle_points(100, 100, 0, everywhere, points);
     ASSERT_EQ(points.size(), 1u);
-    detail::circle_points(0, 0, 0.5f, points);
+    detail::circle_points(0, 0, 0.5f, everywhere, points);
     EXPECT_EQ(points.size(), 4u);
     for (float r : {1.0f, 5.0f, 12.0f, 37.5f}) {
-        detail::circle_points(100, 100, r, points);
+        detail::circle_points(100, 100, r, everywhere, points);
         std::set<std::pair<float, float>> unique;
         for (const SDL_FPoint& p : points) unique.insert({p.x, p.y});
         EXPECT_EQ(unique.size(), points.size()) << "radius " << r;
     }
-    detail::circle_points(0, 0, -1.0f, points);
+    detail::circle_points(0, 0, -1.0f, everywhere, points);
     EXPECT_TRUE(points.empty());
-    detail::circle_points(0, 0, std::nanf(""), points);
+    detail::circle_points(0, 0, std::nanf(""), everywhere, points);
     EXPECT_TRUE(points.empty());
 }
 
 TEST(Circle, FilledSpansAreCentredOnTheRoundedCentre) {
     std::vector<SDL_FRect> spans;
-    detail::circle_spans(10.5f, 20.4f, 2.0f, spans);
+    detail::circle_spans(10.5f, 20.4f, 2.0f, everywhere, spans);
     ASSERT_EQ(spans.size(), 5u);
     const float widths[] = {1, 3, 5, 3, 1};
     for (int i = 0; i < 5; ++i) {
@@ -276,10 +283,94 @@ TEST(Circle, FilledSpansAreCentredOnTheRoundedCentre) {
         EXPECT_FLOAT_EQ(spans[i].x + spans[i].w / 2, 11.5f);  // centred on pixel 11
         EXPECT_FLOAT_EQ(spans[i].h, 1.0f);
     }
-    detail::circle_spans(0, 0, -0.5f, spans);
+    detail::circle_spans(0, 0, -0.5f, everywhere, spans);
     EXPECT_EQ(spans.size(), 1u);  // n truncates to 0: the row through the centre
-    detail::circle_spans(0, 0, -1.0f, spans);
+    detail::circle_spans(0, 0, -1.0f, everywhere, spans);
     EXPECT_TRUE(spans.empty());
+}
+
+// A 1024 × 768 target with the drawing's margin.
+const SDL_FRect target{-2, -2, 1028, 772};
+
+bool within(const SDL_FRect& area, float x, float y) {
+    return x >= area.x && x <= area.x + area.w && y >= area.y && y <= area.y + area.h;
+}
+
+// Circles far larger than the target, checked in a child that an alarm ends if the work is
+// not bounded by the target; the number of failed checks is its exit status.
+int failed_huge_circle_checks() {
+    std::vector<SDL_FPoint> points;
+    std::vector<SDL_FRect> spans;
+    int failed = 0;
+    auto check = [&](bool ok, const char* what) {
+        if (!ok) std::cerr << "failed: " << what << "\n";
+        failed += !ok;
+    };
+    for (float r : {std::numeric_limits<float>::infinity(), std::nanf("")}) {
+        detail::circle_points(512, 384, r, target, points);
+        check(points.empty(), "no outline for a radius that is not finite");
+        detail::circle_spans(512, 384, r, target, spans);
+        check(spans.empty(), "no rows for a radius that is not finite");
+    }
+    // Around the whole target: no outline on it, every row of it filled across.
+    for (float r : {33554432.0f, 3.0e9f, 1.0e30f}) {
+        detail::circle_points(512, 384, r, target, points);
+        check(points.empty(), "no outline point inside the target");
+        detail::circle_spans(512, 384, r, target, spans);
+        check(spans.size() == 772, "one row per visible row");
+        bool across = true;
+        for (const SDL_FRect& s : spans) across = across && s.x <= -2.0f && s.x + s.w >= 1026.0f;
+        check(across, "rows across the target");
+    }
+    // The top of a circle of radius 10^6 crossing the target at row 300.
+    const float cy = 1.0e6f + 300.0f;
+    detail::circle_spans(512, cy, 1.0e6f, target, spans);
+    check(!spans.empty() && spans.front().y == 300.0f && spans.size() == 470, "rows 300 to 769");
+    detail::circle_points(512, cy, 1.0e6f, target, points);
+    std::set<float> columns;
+    bool on_circle = true;
+    for (const SDL_FPoint& p : points) {
+        columns.insert(p.x);
+        const double d = std::hypot(p.x - 512.0, p.y - static_cast<double>(cy));
+        on_circle = on_circle && within(target, p.x, p.y) && std::fabs(d - 1.0e6) <= 1.0;
+    }
+    check(on_circle, "visible points on the circle");
+    check(columns.size() == 1029, "a point in every column from -2 to 1026");
+    return failed;
+}
+
+TEST(CircleDeathTest, HugeRadiiCostNoMoreThanTheTargetShows) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            alarm(20);
+            std::exit(failed_huge_circle_checks());
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+// Beyond the target's size a circle is not stepped from its start but taken up at the visible
+// offsets: the same points as stepping it whole and keeping what the target shows.
+TEST(Circle, LargeCirclesShowTheSteppedPointsThatFallOnTheTarget) {
+    struct Case {
+        float cx, cy, r;
+    };
+    const Case cases[] = {{3500, 400, 3000}, {3500.25f, 400.5f, 2999.5f}, {-1500, -1500, 2500},
+                          {512, 3000, 2700.75f}};
+    std::vector<SDL_FPoint> stepped, direct;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.r);
+        detail::circle_points(c.cx, c.cy, c.r, {-20000, -20000, 40000, 40000}, stepped);
+        std::set<std::pair<float, float>> expected;
+        for (const SDL_FPoint& p : stepped)
+            if (within(target, p.x, p.y)) expected.insert({p.x, p.y});
+        detail::circle_points(c.cx, c.cy, c.r, target, direct);
+        std::set<std::pair<float, float>> got;
+        for (const SDL_FPoint& p : direct) got.insert({p.x, p.y});
+        EXPECT_EQ(got.size(), direct.size()) << "a point repeated";
+        EXPECT_FALSE(expected.empty());
+        EXPECT_EQ(got, expected);
+    }
 }
 
 }  // namespace

@@ -103,9 +103,9 @@ TEST_F(Primitives, TranslucentShapesBlendEveryPixelOnce) {
     ASSERT_NEAR(once_geometry, 128, 2);
 
     std::vector<SDL_FPoint> points;
-    draw::detail::circle_points(32, 32, 20, points);
+    draw::detail::circle_points(32, 32, 20, {-2, -2, 68, 68}, points);
     std::vector<SDL_FRect> spans;
-    draw::detail::circle_spans(32, 32, 20, spans);
+    draw::detail::circle_spans(32, 32, 20, {-2, -2, 68, 68}, spans);
     int span_pixels = 0;
     for (const SDL_FRect& s : spans) span_pixels += static_cast<int>(s.w);
 
