@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string_view>
 
 namespace yox::draw {
 namespace {
@@ -117,16 +118,42 @@ struct TextCacheKey {
     std::string text;
     std::uint32_t generation;
     std::uint32_t scale_percent;
-    bool operator==(const TextCacheKey&) const = default;
 };
 
+// A key's members without owning them: what a lookup hashes and compares.
+struct TextCacheKeyView {
+    SDL_Renderer* renderer;
+    const TTF_Font* font;
+    std::string_view text;
+    std::uint32_t generation;
+    std::uint32_t scale_percent;
+    bool operator==(const TextCacheKeyView&) const = default;
+};
+
+TextCacheKeyView view_of(const TextCacheKey& k) {
+    return {k.renderer, k.font.get(), k.text, k.generation, k.scale_percent};
+}
+const TextCacheKeyView& view_of(const TextCacheKeyView& k) { return k; }
+
+// The string_view hash equals the string hash of the same bytes, so keys and views agree.
 struct TextCacheKeyHash {
-    std::size_t operator()(const TextCacheKey& k) const {
+    using is_transparent = void;
+    template <typename K>
+    std::size_t operator()(const K& key) const {
+        const TextCacheKeyView& k = view_of(key);
         std::size_t seed = std::hash<const void*>{}(k.renderer);
-        seed = fold(seed, std::hash<const void*>{}(k.font.get()));
-        seed = fold(seed, std::hash<std::string>{}(k.text));
+        seed = fold(seed, std::hash<const void*>{}(k.font));
+        seed = fold(seed, std::hash<std::string_view>{}(k.text));
         seed = fold(seed, std::hash<std::uint32_t>{}(k.generation));
         return fold(seed, std::hash<std::uint32_t>{}(k.scale_percent));
+    }
+};
+
+struct TextCacheKeyEqual {
+    using is_transparent = void;
+    template <typename A, typename B>
+    bool operator()(const A& a, const B& b) const {
+        return view_of(a) == view_of(b);
     }
 };
 
@@ -152,7 +179,7 @@ struct ScaledFontKeyHash {
 
 // Built in this order, so the text cache (holding font copies' users) goes first at exit.
 yox::detail::LruCache<ScaledFontKey, std::shared_ptr<TTF_Font>, ScaledFontKeyHash> scaled_fonts(32);
-yox::detail::LruCache<TextCacheKey, CachedText, TextCacheKeyHash> text_cache(256);
+yox::detail::LruCache<TextCacheKey, CachedText, TextCacheKeyHash, TextCacheKeyEqual> text_cache(256);
 
 std::shared_ptr<SDL_Texture> make_cached_texture(SDL_Texture* texture) {
     return std::shared_ptr<SDL_Texture>(texture, [](SDL_Texture* t) {
@@ -585,12 +612,12 @@ void text(const std::shared_ptr<TTF_Font>& font, const std::string& text,
     const std::uint32_t generation = TTF_GetFontGeneration(font.get());
     const std::uint32_t percent = scale_percent(renderer, pixel_font);
 
-    TextCacheKey key{renderer, font, text, generation, percent};
-    std::optional<CachedText> cached = text_cache.get(key);
+    std::optional<CachedText> cached =
+        text_cache.get(TextCacheKeyView{renderer, font.get(), text, generation, percent});
     if (!cached) {
         cached = render_text(renderer, font, text, generation, percent, pixel_font);
         if (!cached) return;
-        text_cache.put(std::move(key), *cached);
+        text_cache.put(TextCacheKey{renderer, font, text, generation, percent}, *cached);
     }
 
     float x = position.x;
