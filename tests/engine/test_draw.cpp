@@ -123,10 +123,9 @@ std::string describe(const std::vector<Vec2<float>>& points) {
 
 using Cell = std::pair<int, int>;
 
-// The outline of a set of unit cells, or nothing when it is not one closed loop (a hole, two
-// pieces). Where two corners of the set meet at one point the loop takes the sharpest right
-// turn, so it passes through that point twice without crossing itself. Points where the
-// outline runs straight on are left out unless asked for.
+// The outline of a set of unit cells, or nothing when it is not one closed loop (a hole).
+// Points where two corners of the set meet are counted in `pinches`; there the loop takes the
+// sharpest right turn. Points where the outline runs straight on are left out unless asked for.
 std::vector<Vec2<float>> outline(const std::set<Cell>& cells, bool keep_straight, int* pinches) {
     std::map<Cell, std::vector<Cell>> out;
     std::set<std::pair<Cell, Cell>> edges;
@@ -174,11 +173,10 @@ std::vector<Vec2<float>> outline(const std::set<Cell>& cells, bool keep_straight
     return points;
 }
 
-// Cells grown one neighbour at a time from one cell; diagonal neighbours too when asked.
-std::set<Cell> grow(std::mt19937& rng, int count, bool diagonal) {
+// Cells grown one side-by-side neighbour at a time from one cell.
+std::set<Cell> grow(std::mt19937& rng, int count) {
     std::set<Cell> cells{{0, 0}};
-    std::vector<Cell> steps = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
-    if (diagonal) steps.insert(steps.end(), {{1, 1}, {-1, 1}, {1, -1}, {-1, -1}});
+    const std::vector<Cell> steps = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
     while (static_cast<int>(cells.size()) < count) {
         auto from = cells.begin();
         std::advance(from, std::uniform_int_distribution<int>(0, static_cast<int>(cells.size()) - 1)(rng));
@@ -206,7 +204,7 @@ TEST(PolygonFill, OrthogonalPolygonsAtFractionalScalesAreTiledExactly) {
     int checked = 0, wrong = 0;
     for (int made = 0; made < 1500;) {
         int pinches = 0;
-        const auto cells = grow(rng, 2 + made % 11, false);
+        const auto cells = grow(rng, 2 + made % 11);
         auto unit = outline(cells, made % 4 == 3, &pinches);
         if (unit.empty() || pinches != 0) continue;
         ++made;
