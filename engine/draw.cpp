@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string_view>
 
 namespace yox::draw {
 namespace {
@@ -45,13 +46,62 @@ SDL_FRect at_own_size(const std::shared_ptr<SDL_Texture>& texture, const Vec2<fl
     return {position.x, position.y, size.x, size.y};
 }
 
-float cross(Vec2<float> u, Vec2<float> v) { return u.x * v.y - u.y * v.x; }
+// Sign (-1, 0, +1) of a sum of doubles, exactly: the terms are gathered into an expansion of
+// non-overlapping parts (each addition split into its rounded sum and its exact error), whose
+// largest nonzero part carries the sign of the whole.
+int sign_of_sum(const double* terms, int count) {
+    double parts[8];
+    int kept = 0;
+    for (int t = 0; t < count; ++t) {
+        double q = terms[t];
+        int k = 0;
+        for (int i = 0; i < kept; ++i) {
+            const double sum = q + parts[i];
+            const double b_virtual = sum - q;
+            const double a_virtual = sum - b_virtual;
+            const double error = (q - a_virtual) + (parts[i] - b_virtual);
+            if (error != 0.0) parts[k++] = error;
+            q = sum;
+        }
+        parts[k++] = q;
+        kept = k;
+    }
+    for (int i = kept - 1; i >= 0; --i)
+        if (parts[i] != 0.0) return parts[i] > 0.0 ? 1 : -1;
+    return 0;
+}
 
-Vec2<float> minus(Vec2<float> a, Vec2<float> b) { return {a.x - b.x, a.y - b.y}; }
+// Sign of cross(b − a, c − a), decided exactly: single-precision rounding would read a vertex
+// lying on an edge as off it. A double evaluation settles all but near-collinear cases; those
+// fall back to the six products of float coordinates, each exact in double.
+int orientation(Vec2<float> a, Vec2<float> b, Vec2<float> c) {
+    const double left = (static_cast<double>(a.x) - c.x) * (static_cast<double>(b.y) - c.y);
+    const double right = (static_cast<double>(a.y) - c.y) * (static_cast<double>(b.x) - c.x);
+    const double det = left - right;
+    // The forward error bound of that evaluation (3 + 16ε)ε·(|left| + |right|), ε = 2^-53.
+    constexpr double epsilon = 0x1p-53;
+    const double bound = (3.0 + 16.0 * epsilon) * epsilon * (std::fabs(left) + std::fabs(right));
+    if (det > bound) return 1;
+    if (-det > bound) return -1;
+    const double ax = a.x, ay = a.y, bx = b.x, by = b.y, cx = c.x, cy = c.y;
+    const double terms[6] = {ax * by, -(ax * cy), -(bx * ay), bx * cy, cx * ay, -(cx * by)};
+    return sign_of_sum(terms, 6);
+}
+
+// Where a shape can be seen, with a margin for points between pixels: the current target, or
+// on the window the larger of its output and its logical size.
+SDL_FRect visible_area(SDL_Renderer* renderer) {
+    int w = 0, h = 0, logical_w = 0, logical_h = 0;
+    SDL_GetCurrentRenderOutputSize(renderer, &w, &h);
+    SDL_GetRenderLogicalPresentation(renderer, &logical_w, &logical_h, nullptr);
+    constexpr float margin = 2.0f;
+    return {-margin, -margin, static_cast<float>(std::max(w, logical_w)) + 2.0f * margin,
+            static_cast<float>(std::max(h, logical_h)) + 2.0f * margin};
+}
 
 // Straight and degenerate corners count as reflex: they can never be ear tips.
-bool is_reflex(const std::vector<Vec2<float>>& p, int prev, int at, int next, float sign) {
-    return cross(minus(p[at], p[prev]), minus(p[next], p[at])) * sign <= 0.0f;
+bool is_reflex(const std::vector<Vec2<float>>& p, int prev, int at, int next, int sign) {
+    return orientation(p[prev], p[at], p[next]) * sign <= 0;
 }
 
 bool same_point(Vec2<float> a, Vec2<float> b) { return a.x == b.x && a.y == b.y; }
@@ -68,16 +118,42 @@ struct TextCacheKey {
     std::string text;
     std::uint32_t generation;
     std::uint32_t scale_percent;
-    bool operator==(const TextCacheKey&) const = default;
 };
 
+// A key's members without owning them: what a lookup hashes and compares.
+struct TextCacheKeyView {
+    SDL_Renderer* renderer;
+    const TTF_Font* font;
+    std::string_view text;
+    std::uint32_t generation;
+    std::uint32_t scale_percent;
+    bool operator==(const TextCacheKeyView&) const = default;
+};
+
+TextCacheKeyView view_of(const TextCacheKey& k) {
+    return {k.renderer, k.font.get(), k.text, k.generation, k.scale_percent};
+}
+const TextCacheKeyView& view_of(const TextCacheKeyView& k) { return k; }
+
+// The string_view hash equals the string hash of the same bytes, so keys and views agree.
 struct TextCacheKeyHash {
-    std::size_t operator()(const TextCacheKey& k) const {
+    using is_transparent = void;
+    template <typename K>
+    std::size_t operator()(const K& key) const {
+        const TextCacheKeyView& k = view_of(key);
         std::size_t seed = std::hash<const void*>{}(k.renderer);
-        seed = fold(seed, std::hash<const void*>{}(k.font.get()));
-        seed = fold(seed, std::hash<std::string>{}(k.text));
+        seed = fold(seed, std::hash<const void*>{}(k.font));
+        seed = fold(seed, std::hash<std::string_view>{}(k.text));
         seed = fold(seed, std::hash<std::uint32_t>{}(k.generation));
         return fold(seed, std::hash<std::uint32_t>{}(k.scale_percent));
+    }
+};
+
+struct TextCacheKeyEqual {
+    using is_transparent = void;
+    template <typename A, typename B>
+    bool operator()(const A& a, const B& b) const {
+        return view_of(a) == view_of(b);
     }
 };
 
@@ -103,7 +179,7 @@ struct ScaledFontKeyHash {
 
 // Built in this order, so the text cache (holding font copies' users) goes first at exit.
 yox::detail::LruCache<ScaledFontKey, std::shared_ptr<TTF_Font>, ScaledFontKeyHash> scaled_fonts(32);
-yox::detail::LruCache<TextCacheKey, CachedText, TextCacheKeyHash> text_cache(256);
+yox::detail::LruCache<TextCacheKey, CachedText, TextCacheKeyHash, TextCacheKeyEqual> text_cache(256);
 
 std::shared_ptr<SDL_Texture> make_cached_texture(SDL_Texture* texture) {
     return std::shared_ptr<SDL_Texture>(texture, [](SDL_Texture* t) {
@@ -170,48 +246,103 @@ std::optional<CachedText> render_text(SDL_Renderer* renderer, const std::shared_
 
 namespace detail {
 
-void circle_points(float cx, float cy, float r, std::vector<SDL_FPoint>& points) {
+void circle_points(float cx, float cy, float r, const SDL_FRect& visible,
+                   std::vector<SDL_FPoint>& points) {
     points.clear();
-    if (!(r >= 0.0f)) return;
-    float x = r, y = 0.0f, err = 1.0f - r;
-    while (true) {
+    if (!(r >= 0.0f) || !std::isfinite(r) || !std::isfinite(cx) || !std::isfinite(cy)) return;
+    const float left = visible.x, top = visible.y;
+    const float right = visible.x + visible.w, bottom = visible.y + visible.h;
+    auto add = [&](float x, float y) {
+        if (x >= left && x <= right && y >= top && y <= bottom) points.push_back({x, y});
+    };
+    // The points of one step, each once: the octants meet on the axes and the diagonals.
+    auto add_step = [&](float x, float y) {
         if (x == 0.0f) {
-            points.push_back({cx, cy});
+            add(cx, cy);
         } else if (y == 0.0f) {
-            points.insert(points.end(), {{cx + x, cy}, {cx - x, cy}, {cx, cy + x}, {cx, cy - x}});
+            add(cx + x, cy), add(cx - x, cy), add(cx, cy + x), add(cx, cy - x);
         } else if (x == y) {
-            points.insert(points.end(),
-                          {{cx + x, cy + y}, {cx - x, cy + y}, {cx + x, cy - y}, {cx - x, cy - y}});
+            add(cx + x, cy + y), add(cx - x, cy + y), add(cx + x, cy - y), add(cx - x, cy - y);
         } else {
-            points.insert(points.end(), {{cx + x, cy + y},
-                                         {cx - x, cy + y},
-                                         {cx + x, cy - y},
-                                         {cx - x, cy - y},
-                                         {cx + y, cy + x},
-                                         {cx - y, cy + x},
-                                         {cx + y, cy - x},
-                                         {cx - y, cy - x}});
+            add(cx + x, cy + y), add(cx - x, cy + y), add(cx + x, cy - y), add(cx - x, cy - y);
+            add(cx + y, cy + x), add(cx - y, cy + x), add(cx + y, cy - x), add(cx - y, cy - x);
         }
-        y += 1.0f;
-        if (err < 0.0f) {
-            if (x < y) break;
-            err += 2.0f * y + 1.0f;
-        } else {
-            x -= 1.0f;
-            if (x < y) break;
-            err += 2.0f * (y - x) + 1.0f;
+    };
+    // A circle that can fit the visible area is stepped from its start as always.
+    if (r <= visible.w + visible.h) {
+        float x = r, y = 0.0f, err = 1.0f - r;
+        while (true) {
+            add_step(x, y);
+            y += 1.0f;
+            if (err < 0.0f) {
+                if (x < y) break;
+                err += 2.0f * y + 1.0f;
+            } else {
+                x -= 1.0f;
+                if (x < y) break;
+                err += 2.0f * (y - x) + 1.0f;
+            }
+        }
+        return;
+    }
+    // A larger one only at the steps whose row or column offset can be seen. The step at offset
+    // y has x = r − k for the least k with (r − k)² − (r − k) + y² < r², which is where the
+    // stepping's error term would have brought it.
+    const double r2 = static_cast<double>(r) * r;
+    struct Range {
+        double low, high;
+    };
+    Range ranges[4] = {{top - static_cast<double>(cy), bottom - static_cast<double>(cy)},
+                       {cy - static_cast<double>(bottom), cy - static_cast<double>(top)},
+                       {left - static_cast<double>(cx), right - static_cast<double>(cx)},
+                       {cx - static_cast<double>(right), cx - static_cast<double>(left)}};
+    std::sort(std::begin(ranges), std::end(ranges),
+              [](const Range& a, const Range& b) { return a.low < b.low; });
+    const double most = static_cast<double>(visible.w) + visible.h + 2.0;
+    double done = -1.0;
+    for (const Range& range : ranges) {
+        const double low = std::max(std::ceil(std::max(range.low, 0.0)), done + 1.0);
+        const double high = std::min(std::floor(range.high), static_cast<double>(r));
+        if (!(high >= low)) continue;
+        const double count = std::min(high - low + 1.0, most);
+        for (int i = 0; i < static_cast<int>(count); ++i) {
+            const double y = low + i;
+            const auto beyond = [&](double k) {
+                const double u = r - k;
+                return u * u - u + y * y - r2 >= 0.0;
+            };
+            double k = std::max(0.0, std::floor(r - 0.5 - std::sqrt(std::max(0.0, r2 - y * y + 0.25))) + 1.0);
+            for (int fix = 0; fix < 4 && k > 0.0 && !beyond(k - 1.0); ++fix) k -= 1.0;
+            for (int fix = 0; fix < 4 && beyond(k); ++fix) k += 1.0;
+            const float x = static_cast<float>(r - k), fy = static_cast<float>(y);
+            if (x < fy) return;  // past the octant's end, where the stepping stops
+            add_step(x, fy);
+            done = y;
         }
     }
 }
 
-void circle_spans(float cx, float cy, float r, std::vector<SDL_FRect>& spans) {
+void circle_spans(float cx, float cy, float r, const SDL_FRect& visible,
+                  std::vector<SDL_FRect>& spans) {
     spans.clear();
-    const int n = static_cast<int>(r);
+    if (!std::isfinite(r) || !std::isfinite(cx) || !std::isfinite(cy)) return;
+    const double n = std::trunc(static_cast<double>(r));
     const float rx = std::round(cx), ry = std::round(cy);
-    for (int dy = -n; dy <= n; ++dy) {
-        const float fdy = static_cast<float>(dy);
+    const float left = std::floor(visible.x), right = std::ceil(visible.x + visible.w);
+    // Only the rows that cross the visible area, so the work follows what can be seen.
+    const double first = std::max(-n, std::floor(static_cast<double>(visible.y)) - ry);
+    const double last = std::min(n, std::ceil(static_cast<double>(visible.y) + visible.h) - ry - 1.0);
+    if (!(last >= first)) return;
+    const double rows = std::min(last - first + 1.0, static_cast<double>(visible.h) + 2.0);
+    for (int i = 0; i < static_cast<int>(rows); ++i) {
+        const float fdy = static_cast<float>(first + i);
         const float half = std::floor(std::sqrt(std::max(r * r - fdy * fdy, 0.0f)));
-        spans.push_back({rx - half, ry + fdy, 2.0f * half + 1.0f, 1.0f});
+        if (rx - half >= left && rx + half + 1.0f <= right) {
+            spans.push_back({rx - half, ry + fdy, 2.0f * half + 1.0f, 1.0f});
+            continue;
+        }
+        const float x0 = std::max(rx - half, left), x1 = std::min(rx + half + 1.0f, right);
+        if (x1 > x0) spans.push_back({x0, ry + fdy, x1 - x0, 1.0f});
     }
 }
 
@@ -222,13 +353,14 @@ void triangulate(const std::vector<Vec2<float>>& p, std::vector<int>& indices) {
     const int n = static_cast<int>(p.size());
     if (n < 3) return;
 
-    float area = 0.0f;
+    // Each product of two floats is exact in double, so only the sum rounds.
+    double area = 0.0;
     for (int i = 0; i < n; ++i) {
         const Vec2<float>& a = p[i];
         const Vec2<float>& b = p[(i + 1) % n];
-        area += a.x * b.y - a.y * b.x;
+        area += static_cast<double>(a.x) * b.y - static_cast<double>(a.y) * b.x;
     }
-    const float sign = area * 0.5f < 0.0f ? -1.0f : 1.0f;
+    const int sign = area * 0.5 < 0.0 ? -1 : 1;
 
     prev.resize(n);
     next.resize(n);
@@ -256,11 +388,11 @@ void triangulate(const std::vector<Vec2<float>>& p, std::vector<int>& indices) {
                 if (!reflex[q]) continue;
                 if (same_point(p[q], p[a]) || same_point(p[q], p[c]) || same_point(p[q], p[b]))
                     continue;
-                const float d1 = cross(minus(p[c], p[a]), minus(p[q], p[a]));
-                const float d2 = cross(minus(p[b], p[c]), minus(p[q], p[c]));
-                const float d3 = cross(minus(p[a], p[b]), minus(p[q], p[b]));
-                const bool negative = d1 < 0.0f || d2 < 0.0f || d3 < 0.0f;
-                const bool positive = d1 > 0.0f || d2 > 0.0f || d3 > 0.0f;
+                const int d1 = orientation(p[a], p[c], p[q]);
+                const int d2 = orientation(p[c], p[b], p[q]);
+                const int d3 = orientation(p[b], p[a], p[q]);
+                const bool negative = d1 < 0 || d2 < 0 || d3 < 0;
+                const bool positive = d1 > 0 || d2 > 0 || d3 > 0;
                 if (!(negative && positive)) {
                     blocked = true;
                     break;
@@ -410,7 +542,7 @@ void circle(const Vec2<float>& centre, float radius, Color color) {
     SDL_Renderer* renderer = display::get_renderer();
     if (!renderer) return;
     set_color(renderer, color);
-    detail::circle_points(centre.x, centre.y, radius, points);
+    detail::circle_points(centre.x, centre.y, radius, visible_area(renderer), points);
     SDL_RenderPoints(renderer, points.data(), static_cast<int>(points.size()));
 }
 
@@ -419,7 +551,7 @@ void circle_fill(const Vec2<float>& centre, float radius, Color color) {
     SDL_Renderer* renderer = display::get_renderer();
     if (!renderer) return;
     set_color(renderer, color);
-    detail::circle_spans(centre.x, centre.y, radius, spans);
+    detail::circle_spans(centre.x, centre.y, radius, visible_area(renderer), spans);
     SDL_RenderFillRects(renderer, spans.data(), static_cast<int>(spans.size()));
 }
 
@@ -480,12 +612,12 @@ void text(const std::shared_ptr<TTF_Font>& font, const std::string& text,
     const std::uint32_t generation = TTF_GetFontGeneration(font.get());
     const std::uint32_t percent = scale_percent(renderer, pixel_font);
 
-    TextCacheKey key{renderer, font, text, generation, percent};
-    std::optional<CachedText> cached = text_cache.get(key);
+    std::optional<CachedText> cached =
+        text_cache.get(TextCacheKeyView{renderer, font.get(), text, generation, percent});
     if (!cached) {
         cached = render_text(renderer, font, text, generation, percent, pixel_font);
         if (!cached) return;
-        text_cache.put(std::move(key), *cached);
+        text_cache.put(TextCacheKey{renderer, font, text, generation, percent}, *cached);
     }
 
     float x = position.x;

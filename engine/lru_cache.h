@@ -19,11 +19,17 @@ public:
     explicit LruCache(std::size_t capacity) : capacity(capacity) {}
 
     // A hit counts as a use; a miss changes nothing.
-    std::optional<Value> get(const Key& key) {
-        const auto found = entries.find(key);
-        if (found == entries.end()) return std::nullopt;
-        found->second.last_used = ++tick;
-        return found->second.value;
+    std::optional<Value> get(const Key& key) { return hit(entries.find(key)); }
+
+    // The same by a stand-in for a key (a view of its parts) when the hash and the equality
+    // take both, so that a lookup does not have to build, and allocate, a whole key.
+    template <typename Probe>
+        requires requires {
+            typename Hash::is_transparent;
+            typename KeyEqual::is_transparent;
+        }
+    std::optional<Value> get(const Probe& probe) {
+        return hit(entries.find(probe));
     }
 
     void put(Key key, Value value) {
@@ -43,6 +49,13 @@ private:
         Value value;
         std::uint64_t last_used;
     };
+
+    template <typename Found>
+    std::optional<Value> hit(Found found) {
+        if (found == entries.end()) return std::nullopt;
+        found->second.last_used = ++tick;
+        return found->second.value;
+    }
 
     // Keeps the n / 2 most recently used of n entries; ticks are unique, so the count is exact.
     void evict() {

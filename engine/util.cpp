@@ -16,19 +16,36 @@ struct TextSizeCacheKey {
     Uint32 generation;
 };
 
+// A key's members without owning them, so that a hit builds no key.
+struct TextSizeKeyView {
+    const TTF_Font* font;
+    std::string_view text;
+    Uint32 generation;
+};
+
+TextSizeKeyView view_of(const TextSizeCacheKey& key) { return {key.font.get(), key.text, key.generation}; }
+const TextSizeKeyView& view_of(const TextSizeKeyView& key) { return key; }
+
 struct TextSizeKeyEqual {
-    bool operator()(const TextSizeCacheKey& a, const TextSizeCacheKey& b) const {
-        return a.font == b.font && a.text == b.text && a.generation == b.generation;
+    using is_transparent = void;
+    template <typename A, typename B>
+    bool operator()(const A& a, const B& b) const {
+        const TextSizeKeyView &x = view_of(a), &y = view_of(b);
+        return x.font == y.font && x.text == y.text && x.generation == y.generation;
     }
 };
 
+// The string_view hash equals the string hash of the same bytes.
 struct TextSizeKeyHash {
-    std::size_t operator()(const TextSizeCacheKey& key) const {
+    using is_transparent = void;
+    template <typename K>
+    std::size_t operator()(const K& k) const {
+        const TextSizeKeyView& key = view_of(k);
         auto fold = [](std::uint64_t h, std::uint64_t v) {
             return h ^ (v + 0x9e3779b9u + (h << 6) + (h >> 2));
         };
-        std::uint64_t h = reinterpret_cast<std::uintptr_t>(key.font.get());
-        h = fold(h, std::hash<std::string>{}(key.text));
+        std::uint64_t h = reinterpret_cast<std::uintptr_t>(key.font);
+        h = fold(h, std::hash<std::string_view>{}(key.text));
         h = fold(h, key.generation);
         return static_cast<std::size_t>(h);
     }
@@ -57,8 +74,10 @@ int get_font_height(const std::shared_ptr<TTF_Font>& font) {
 
 Vec2<int> get_text_size(const std::shared_ptr<TTF_Font>& font, std::string_view text) {
     if (!font) return {};
-    TextSizeCacheKey key{font, std::string(text), TTF_GetFontGeneration(font.get())};
-    if (const auto cached = text_size_cache.get(key)) return *cached;
+    const Uint32 generation = TTF_GetFontGeneration(font.get());
+    if (const auto cached = text_size_cache.get(TextSizeKeyView{font.get(), text, generation}))
+        return *cached;
+    TextSizeCacheKey key{font, std::string(text), generation};
     // The key's copy is NUL-terminated: SDL3_ttf reads a length of 0 as "up to the NUL".
     Vec2<int> size;
     if (TTF_Text* laid_out = TTF_CreateText(nullptr, font.get(), key.text.c_str(), key.text.size())) {

@@ -6,6 +6,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -132,6 +133,30 @@ TEST(LruCache, ClearReleasesEntriesButKeepsCounting) {
     EXPECT_FALSE(cache.get("C"));
     EXPECT_TRUE(cache.get("D"));
     EXPECT_TRUE(cache.get("E"));
+}
+
+// Hash and equality that take a string or a view of one alike.
+struct AnyStringHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+struct AnyStringEqual {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const { return a == b; }
+};
+
+TEST(LruCache, AViewOfAKeyFindsItAndCountsAsItsUse) {
+    yox::detail::LruCache<std::string, int, AnyStringHash, AnyStringEqual> cache(4);
+    for (const char* key : {"LONGER THAN SIXTEEN A", "LONGER THAN SIXTEEN B", "C", "D"})
+        cache.put(key, static_cast<int>(std::string_view(key).size()));
+    const std::string probe = "LONGER THAN SIXTEEN A and more";
+    EXPECT_EQ(cache.get(std::string_view(probe).substr(0, 21)), 21);
+    EXPECT_FALSE(cache.get(std::string_view(probe)));
+    EXPECT_EQ(cache.get_tick(), 5u);  // four puts and the one hit
+    // The hit made A the newest, so a full cache keeps it over B.
+    cache.put("E", 1);
+    EXPECT_TRUE(cache.get(std::string_view("LONGER THAN SIXTEEN A")));
+    EXPECT_FALSE(cache.get(std::string_view("LONGER THAN SIXTEEN B")));
 }
 
 }  // namespace

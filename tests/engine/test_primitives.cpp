@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -101,9 +103,9 @@ TEST_F(Primitives, TranslucentShapesBlendEveryPixelOnce) {
     ASSERT_NEAR(once_geometry, 128, 2);
 
     std::vector<SDL_FPoint> points;
-    draw::detail::circle_points(32, 32, 20, points);
+    draw::detail::circle_points(32, 32, 20, {-2, -2, 68, 68}, points);
     std::vector<SDL_FRect> spans;
-    draw::detail::circle_spans(32, 32, 20, spans);
+    draw::detail::circle_spans(32, 32, 20, {-2, -2, 68, 68}, spans);
     int span_pixels = 0;
     for (const SDL_FRect& s : spans) span_pixels += static_cast<int>(s.w);
 
@@ -162,6 +164,83 @@ TEST_F(Primitives, ThickOutlineLeavesItsInsideUntouched) {
             const bool in_hole = x >= 14 && x < 36 && y >= 14 && y < 26;
             EXPECT_EQ(p.at(x, y) != 0, in_quad && !in_hole) << x << ", " << y;
         }
+}
+
+// Whether a point is inside by the even-odd rule, and how far it lies from the outline.
+bool inside_even_odd(const std::vector<Vec2<float>>& p, double x, double y) {
+    bool inside = false;
+    for (std::size_t i = 0, j = p.size() - 1; i < p.size(); j = i++) {
+        const double xi = p[i].x, yi = p[i].y, xj = p[j].x, yj = p[j].y;
+        if ((yi > y) != (yj > y) && x < xi + (y - yi) * (xj - xi) / (yj - yi)) inside = !inside;
+    }
+    return inside;
+}
+
+double distance_to_segment(Vec2<float> a, Vec2<float> b, double x, double y) {
+    const double ax = a.x, ay = a.y, dx = b.x - ax, dy = b.y - ay;
+    const double length2 = dx * dx + dy * dy;
+    const double t = std::clamp(length2 > 0 ? ((x - ax) * dx + (y - ay) * dy) / length2 : 0.0, 0.0, 1.0);
+    return std::hypot(x - ax - t * dx, y - ay - t * dy);
+}
+
+// How far a point lies from the outline and from every side of the triangles filling it.
+double distance_to_edges(const std::vector<Vec2<float>>& p, const std::vector<int>& triangles,
+                         double x, double y) {
+    double best = 1e30;
+    for (std::size_t i = 0, j = p.size() - 1; i < p.size(); j = i++)
+        best = std::min(best, distance_to_segment(p[j], p[i], x, y));
+    for (std::size_t t = 0; t + 2 < triangles.size(); t += 3)
+        for (int k = 0; k < 3; ++k)
+            best = std::min(best, distance_to_segment(p[triangles[t + k]],
+                                                      p[triangles[t + (k + 1) % 3]], x, y));
+    return best;
+}
+
+// Outlines with vertices off the pixel grid, each drawn once in a translucent colour: every
+// pixel centre clear of the edges is covered exactly once inside and not at all outside.
+// Pixels along the triangles' sides are left out: there the software renderer's own
+// rasterisation of fractional shared edges may blend twice.
+TEST_F(Primitives, FilledPolygonsCoverTheEvenOddInsideOnce) {
+    const int once = single_blend(true);
+    auto on_grid = [](std::vector<Vec2<float>> unit, float scale, Vec2<float> offset) {
+        for (auto& u : unit) u = {u.x * scale + offset.x, u.y * scale + offset.y};
+        return unit;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Vec2<float>> points;
+    };
+    const Case cases[] = {
+        // Two rectangles side by side, (8, 8) and (8, 34.666668) on the line x = 8.
+        {"two rectangles",
+         {{-18.666666f, 8}, {8, 8}, {8, -18.666666f}, {34.666668f, -18.666666f},
+          {34.666668f, 34.666668f}, {8, 34.666668f}, {8, 88}, {-18.666666f, 88}}},
+        {"L of three cells",
+         on_grid({{1, 2}, {1, -1}, {0, -1}, {0, 0}, {-2, 0}, {-2, 2}}, 38.0f / 3.0f, {50.0f, 40.0f})},
+        {"staircase",
+         on_grid({{-1, 2}, {-1, 4}, {0, 4}, {0, 2}, {1, 2}, {1, 1}, {2, 1}, {2, 0}, {0, 0},
+                  {0, -1}, {-1, -1}, {-1, 0}, {-2, 0}, {-2, 1}, {-3, 1}, {-3, 2}},
+                 77.0f / 7.0f, {50.0f, 20.25f})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<Vec2<float>>& points = c.points;
+        std::vector<int> triangles;
+        draw::detail::triangulate(points, triangles);
+        const Pixels p = draw_into_target(128, 128, [&] { draw::polygon_fill(points, translucent); });
+        int compared = 0, wrong = 0;
+        for (int y = 0; y < 128; ++y)
+            for (int x = 0; x < 128; ++x) {
+                const double px = x + 0.5, py = y + 0.5;
+                if (distance_to_edges(points, triangles, px, py) < 0.75) continue;
+                ++compared;
+                const int expected = inside_even_odd(points, px, py) ? once : 0;
+                if (std::abs(p.at(x, y) - expected) > 1 && wrong++ < 5)
+                    ADD_FAILURE() << "pixel " << x << ", " << y << ": " << int(p.at(x, y)) << " for " << expected;
+            }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_GT(compared, 1000);
+    }
 }
 
 // The lit pixels' bounding box and count.

@@ -10,7 +10,29 @@
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <new>
 #include <string>
+
+namespace {
+
+// Allocations are counted only on the thread that asks, while it asks: the mixer's thread
+// and the test framework stay out of the count.
+thread_local bool counting = false;
+long allocations = 0;
+
+}  // namespace
+
+// The storage comes from the usual aligned allocator, so that every delete matches its new.
+void* operator new(std::size_t size) {
+    if (counting) ++allocations;
+    return ::operator new(size, std::align_val_t{__STDCPP_DEFAULT_NEW_ALIGNMENT__});
+}
+void operator delete(void* p) noexcept {
+    ::operator delete(p, std::align_val_t{__STDCPP_DEFAULT_NEW_ALIGNMENT__});
+}
+void operator delete(void* p, std::size_t) noexcept {
+    ::operator delete(p, std::align_val_t{__STDCPP_DEFAULT_NEW_ALIGNMENT__});
+}
 
 namespace {
 
@@ -174,6 +196,27 @@ TEST_F(Text, MeasuringHelpersGiveZeroWithoutAHandle) {
     EXPECT_GT(util::get_font_height(pixel), 0);
     EXPECT_EQ(util::get_texture_size(nullptr), (Vec2<float>{0, 0}));
     EXPECT_EQ(util::get_texture_size(assets::create_texture(30, 20)), (Vec2<float>{30, 20}));
+}
+
+// Drawing and measuring texts that are already cached makes no allocation, however long the
+// text: a lookup does not copy its key.
+TEST_F(Text, CachedTextsAreDrawnAndMeasuredWithoutAllocating) {
+    auto smooth = assets::load_font("assets/fonts/PressStart2P-Regular.ttf", 12.0f);
+    const std::string texts[] = {"BOSS APPROACHING", "WAVE 15 CLEARED - BONUS 5000", "HP", "SCORE 0001234567"};
+    auto frame = [&] {
+        for (const std::string& t : texts) {
+            draw::text(pixel, t, {10, 10}, {255, 255, 255, 255}, TextJustify::CENTER);
+            draw::text_shadow(smooth, t, {10, 40}, {255, 200, 0, 255}, {0, 0, 0, 160}, {2, 2});
+            util::get_text_size(smooth, t);
+        }
+    };
+    frame();  // renders, measures and fills the caches
+    allocations = 0;
+    counting = true;
+    for (int i = 0; i < 50; ++i) frame();
+    counting = false;
+    EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(draw::detail::text_cache_size(), 8u);  // every draw above was a hit
 }
 
 }  // namespace
