@@ -6,13 +6,17 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <memory>
 #include <mutex>
 #include <new>
+#include <system_error>
+#include <thread>
 #include <type_traits>
 
 namespace sdl3 {
@@ -67,6 +71,7 @@ constexpr int max_freq = 1000000;
 constexpr Sint64 max_file_bytes = Sint64{256} << 20;
 constexpr Uint64 max_fade_frames = Uint64{1} << 31;  // keeps fades inside 32.32
 constexpr Uint64 window_frames = 4096;  // a streamed track reads about 0.1 s at a time
+constexpr int device_frames = 1024;     // a device block: about 23 ms at 44.1 kHz
 
 }  // namespace
 
@@ -75,6 +80,9 @@ struct MIX_Mixer {
     MIX_Mixer* next = nullptr;
     ::SDL_AudioDeviceID device = 0;  // 0 for a mixer pulled with MIX_Generate
     bool closing = false;            // the device still runs but must not touch tracks
+    // Without a usable device: a thread of our own mixes at the device's pace into `discard`.
+    std::thread silent_output;
+    Uint8 discard[device_frames * max_channels * 4];
     SDL_AudioSpec spec{};            // output format
     SDL_AudioSpec cooked_spec{};     // what cooked callbacks see
     int frame_bytes = 0;
@@ -91,6 +99,7 @@ namespace {
 // the lock stays usable while static destructors free audio at exit.
 std::recursive_mutex state_lock;
 static_assert(std::is_trivially_destructible_v<std::recursive_mutex>);
+std::condition_variable_any closing_changed;  // wakes silent outputs to stop
 int init_count = 0;
 MIX_Mixer* mixers = nullptr;
 MIX_Audio* audios = nullptr;
@@ -652,6 +661,19 @@ void SDLCALL device_callback(void* userdata, Uint8* stream, int len) {
     mix(mixer, stream, len / mixer->frame_bytes);
 }
 
+// The silent output's thread: a block per block's worth of time, until the mixer closes.
+void play_silently(MIX_Mixer* mixer) {
+    using Clock = std::chrono::steady_clock;
+    const auto block = std::chrono::nanoseconds(Sint64{1000000000} * device_frames / mixer->spec.freq);
+    auto due = Clock::now();
+    std::unique_lock lock(state_lock);
+    while (!mixer->closing) {
+        mix(mixer, mixer->discard, device_frames);
+        due += block;
+        closing_changed.wait_until(lock, due, [mixer] { return mixer->closing; });
+    }
+}
+
 void set_format(MIX_Mixer* mixer, const SDL_AudioSpec& spec) {
     mixer->spec = spec;
     mixer->cooked_spec = {SDL_AUDIO_F32LE, spec.channels, spec.freq};
@@ -671,6 +693,8 @@ MIX_Mixer* new_mixer(const SDL_AudioSpec& spec) {
 bool check_initialized() { return init_count > 0 || detail::fail("MIX_Init has not been called"); }
 
 }  // namespace
+
+const char* SDL_GetCurrentAudioDriver() { return ::SDL_GetCurrentAudioDriver(); }
 
 bool MIX_Init() {
     Guard guard(state_lock);
@@ -707,37 +731,51 @@ MIX_Mixer* MIX_CreateMixerDevice(SDL_AudioDeviceID device, const SDL_AudioSpec* 
     }
     const SDL_AudioSpec request = spec ? *spec : SDL_AudioSpec{SDL_AUDIO_S16LE, 2, 44100};
     if (!check_spec(&request)) return nullptr;
-    if (::SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return nullptr;
+    MIX_Mixer* mixer = new_mixer(request);
+    if (!mixer) return nullptr;
 
     // The layer's format values are SDL2's; SDL2 converts to whatever the hardware takes.
-    MIX_Mixer* mixer = new_mixer(request);
     ::SDL_AudioSpec want{}, have{};
     want.freq = request.freq;
     want.format = static_cast<::SDL_AudioFormat>(request.format);
     want.channels = static_cast<Uint8>(request.channels);
-    want.samples = 1024;  // about 23 ms at 44.1 kHz
+    want.samples = device_frames;
     want.callback = device_callback;
     want.userdata = mixer;
-    const ::SDL_AudioDeviceID id =
-        mixer ? ::SDL_OpenAudioDevice(nullptr, 0, &want, &have,
-                                      SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE)
-              : 0;
-    if (id == 0 || have.channels < 1 || have.channels > max_channels) {
-        if (id != 0) {
+    ::SDL_AudioDeviceID id = 0;
+    if (::SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+        id = ::SDL_OpenAudioDevice(nullptr, 0, &want, &have,
+                                   SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
+        if (id != 0 && (have.channels < 1 || have.channels > max_channels)) {
             ::SDL_CloseAudioDevice(id);
-            detail::fail("Audio device offers an unsupported channel count");
+            id = 0;
         }
-        delete mixer;
-        ::SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return nullptr;
+        if (id == 0) ::SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
-    mixer->device = id;
-    set_format(mixer, {request.format, have.channels, have.freq});
+    if (id != 0) {
+        mixer->device = id;
+        set_format(mixer, {request.format, have.channels, have.freq});
+    }
     {
         Guard guard(state_lock);
         link(mixers, mixer);
     }
-    ::SDL_PauseAudioDevice(id, 0);
+    if (id != 0) {
+        ::SDL_PauseAudioDevice(id, 0);
+        return mixer;
+    }
+    // No device to be had (none on the machine, or none that opens): the mixer still runs, on
+    // a silent output of its own, so that tracks play and end as they would with sound.
+    try {
+        mixer->silent_output = std::thread(play_silently, mixer);
+    } catch (const std::system_error&) {
+        {
+            Guard guard(state_lock);
+            unlink(mixers, mixer);
+        }
+        delete mixer;
+        return detail::fail("Couldn't start the silent audio output"), nullptr;
+    }
     return mixer;
 }
 
@@ -756,8 +794,10 @@ void MIX_DestroyMixer(MIX_Mixer* mixer) {
         unlink(mixers, mixer);
         mixer->closing = true;
     }
+    closing_changed.notify_all();
     // Not under the lock: closing waits for the callback, which takes it.
     if (mixer->device) ::SDL_CloseAudioDevice(mixer->device);
+    if (mixer->silent_output.joinable()) mixer->silent_output.join();
     {
         Guard guard(state_lock);
         while (MIX_Track* track = mixer->tracks) {
@@ -782,7 +822,8 @@ int MIX_Generate(MIX_Mixer* mixer, void* buffer, int buflen) {
     if (!mixer) return detail::fail_null("mixer"), -1;
     if (!buffer) return detail::fail_null("buffer"), -1;
     if (buflen < 0) return detail::fail_null("buflen"), -1;
-    if (mixer->device) return detail::fail("Mixer plays to a device; it cannot be generated"), -1;
+    if (mixer->device || mixer->silent_output.joinable())
+        return detail::fail("Mixer plays to a device; it cannot be generated"), -1;
     Guard guard(state_lock);
     const int frames = buflen / mixer->frame_bytes;
     mix(mixer, static_cast<Uint8*>(buffer), frames);

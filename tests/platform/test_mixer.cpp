@@ -5,6 +5,7 @@
 #include <sys/stat.h>  // mkfifo
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -776,6 +777,70 @@ TEST(MixerDevice, PlaysThroughTheDiskDriver) {
         play_through_disk_driver(predecode);
         if (::testing::Test::HasFatalFailure()) return;
     }
+}
+
+// Sets an environment variable for a scope and puts back what was there.
+struct ScopedEnv {
+    ScopedEnv(const char* name, const char* value) : name(name) {
+        const char* old = std::getenv(name);
+        had = old != nullptr;
+        if (old) previous = old;
+        ::setenv(name, value, 1);
+    }
+    ~ScopedEnv() {
+        if (had) ::setenv(name, previous.c_str(), 1);
+        else ::unsetenv(name);
+    }
+    const char* name;
+    bool had = false;
+    std::string previous;
+};
+
+// Polls until the track stops, for at most `limit`; true when it did.
+bool wait_until_stopped(MIX_Track* track, std::chrono::milliseconds limit) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (MIX_TrackPlaying(track)) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+// A machine without a sound card: no driver that opens. The mixer is made anyway, plays to
+// a silent output of its own, and its tracks advance at the pace of real time.
+TEST(MixerDevice, WithoutADeviceFallsBackToASilentOutput) {
+    const ScopedEnv driver("SDL_AUDIODRIVER", "no_such_driver");
+    const std::string wav_short = write_wav("silent_short.wav", 44100, 1, constant(8820, 16384));  // 0.2 s
+    const std::string wav_long = write_wav("silent_long.wav", 44100, 1, constant(44100 * 8, 16384));  // 8 s
+    ASSERT_TRUE(MIX_Init());
+    const SDL_AudioSpec spec{SDL_AUDIO_S16, 2, 44100};
+    MIX_Mixer* mixer = MIX_CreateMixerDevice(SDL_AUDIO_DEVICE_DEFAULT_PLAYBACK, &spec);
+    ASSERT_NE(mixer, nullptr) << SDL_GetError();
+    EXPECT_EQ(SDL_GetCurrentAudioDriver(), nullptr);  // how the engine knows that sound is off
+    SDL_AudioSpec got{};
+    ASSERT_TRUE(MIX_GetMixerFormat(mixer, &got));
+    EXPECT_EQ(got.format, SDL_AUDIO_S16);
+    EXPECT_EQ(got.channels, 2);
+    EXPECT_EQ(got.freq, 44100);
+    std::int16_t buffer[4];
+    EXPECT_EQ(MIX_Generate(mixer, buffer, sizeof buffer), -1);  // it plays on its own
+
+    std::atomic<int> blocks{0};
+    MIX_Track* counted = MIX_CreateTrack(mixer);
+    MIX_Track* short_track = MIX_CreateTrack(mixer);
+    MIX_Track* long_track = MIX_CreateTrack(mixer);
+    MIX_SetTrackCookedCallback(
+        counted, [](void* n, MIX_Track*, const SDL_AudioSpec*, float*, int) { ++*static_cast<std::atomic<int>*>(n); }, &blocks);
+    MIX_SetTrackAudio(counted, MIX_LoadAudio(mixer, wav_long.c_str(), false));
+    MIX_SetTrackAudio(short_track, MIX_LoadAudio(mixer, wav_short.c_str(), true));
+    MIX_SetTrackAudio(long_track, MIX_LoadAudio(mixer, wav_long.c_str(), true));
+    MIX_PlayTrack(counted, 0);
+    MIX_PlayTrack(short_track, 0);
+    MIX_PlayTrack(long_track, 0);
+    EXPECT_TRUE(wait_until_stopped(short_track, std::chrono::seconds(5)));  // it advances...
+    EXPECT_TRUE(MIX_TrackPlaying(long_track));  // ...at the pace of time, not flat out
+    EXPECT_GT(blocks.load(), 0);  // cooked callbacks run as on a device
+    MIX_Quit();  // stops the output's thread; the sanitizer builds see any race or leak
 }
 
 }  // namespace
