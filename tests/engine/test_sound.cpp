@@ -25,10 +25,23 @@ namespace {
 
 using namespace yox::sound;
 
+// The process's own folder (the tests run in parallel), removed at exit with what it holds.
+std::string temp_path(const std::string& name) {
+    static const struct Dir {
+        std::filesystem::path path =
+            std::filesystem::temp_directory_path() / ("yox_sound_" + std::to_string(::getpid()));
+        Dir() { std::filesystem::create_directories(path); }
+        ~Dir() {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+    } dir;
+    return (dir.path / name).string();
+}
+
 // A one-second mono tone at 44.1 kHz as a 16-bit WAV.
 std::string write_tone(const std::string& name) {
-    // One file per process: the tests run in parallel.
-    const std::string path = ::testing::TempDir() + std::to_string(::getpid()) + "_" + name;
+    const std::string path = temp_path(name);
     const std::uint32_t frames = 44100, bytes = frames * 2;
     std::ofstream out(path, std::ios::binary);
     auto u32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
@@ -379,8 +392,7 @@ TEST(MixerLifecycle, ASecondStartWarnsAndAShutDownStalesHandlesAndRaisesTheSessi
 // interleaved 16-bit stereo, paced in real time.
 TEST(DiskOutput, AHardLeftToneReachesTheLeftChannelOnlyAndStopsCleanly) {
     if (get_mixer()) _shutdown();  // a mixer from another test in this process
-    const std::string path =
-        ::testing::TempDir() + std::to_string(::getpid()) + "_disk_audio.raw";
+    const std::string path = temp_path("disk_audio.raw");
     std::remove(path.c_str());
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
