@@ -4,9 +4,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <time.h>  // CLOCK_THREAD_CPUTIME_ID
 #include <unistd.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -150,7 +150,8 @@ void BM_MixOneSecond(benchmark::State& state) {
         MIX_PlayTrack(track, loop);
     }
     MIX_Track* music = MIX_CreateTrack(mixer);
-    MIX_Audio* song = MIX_LoadAudio(mixer, write("music.wav", music_wav()).c_str(), true);
+    // The game streams its music; the file stays open after the folder is removed below.
+    MIX_Audio* song = MIX_LoadAudio(mixer, write("music.wav", music_wav()).c_str(), state.range(1) == 0);
     MIX_SetTrackAudio(music, song);
     MIX_DestroyAudio(song);
     MIX_SetTrackGain(music, 0.5f);
@@ -160,12 +161,20 @@ void BM_MixOneSecond(benchmark::State& state) {
 
     std::vector<std::int16_t> out(static_cast<size_t>(rate) * 2);
     const int bytes = static_cast<int>(out.size() * sizeof(std::int16_t));
+    // Timed by the mixing thread's CPU time, as the SDL2_mixer reference is.
+    const auto thread_seconds = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+    };
     double seconds = 0.0;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
+        const double start = thread_seconds();
         if (MIX_Generate(mixer, out.data(), bytes) != bytes) state.SkipWithError(SDL_GetError());
         benchmark::DoNotOptimize(out.data());
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double elapsed = thread_seconds() - start;
+        state.SetIterationTime(elapsed);
+        seconds += elapsed;
     }
     // Each iteration is one second of audio.
     state.counters["fraction_of_real_time"] = seconds / static_cast<double>(state.iterations());
@@ -174,5 +183,12 @@ void BM_MixOneSecond(benchmark::State& state) {
 
 }  // namespace
 
-// Argument: 1 with the low-pass callback on every voice, 0 without.
-BENCHMARK(BM_MixOneSecond)->ArgName("filtered")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+// Arguments: 1 with the low-pass callback on every voice, 0 without; 1 with the music
+// streamed from its file, as the game plays it, 0 with it decoded at load.
+BENCHMARK(BM_MixOneSecond)
+    ->ArgNames({"filtered", "streamed_music"})
+    ->Args({1, 0})
+    ->Args({0, 0})
+    ->Args({1, 1})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);

@@ -1,10 +1,13 @@
 // The reference: the same 32 filtered voices (without pitch change) and music mixed by
 // Debian's SDL2_mixer. SDL2_mixer mixes only inside a device callback, so it plays to SDL's
-// disk driver writing to /dev/null with no pacing delay: the audio thread then mixes flat
-// out, and the time between post-mix calls is what mixing costs.
+// disk driver writing to /dev/null with no pacing delay, and the cost is the CPU time of
+// SDL's audio thread, read inside its post-mix call: other work on a busy machine does not
+// count, as it did with wall-clock gaps between calls.
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <benchmark/benchmark.h>
+
+#include <time.h>  // CLOCK_THREAD_CPUTIME_ID
 
 #include <chrono>
 #include <cmath>
@@ -27,7 +30,6 @@ float voice_pan(int i);
 namespace {
 
 using namespace mixer_bench;
-using Clock = std::chrono::steady_clock;
 
 struct LowPass {
     float a = 0.0f;
@@ -49,19 +51,26 @@ void SDLCALL low_pass(int, void* stream, int len, void* udata) {
 struct Progress {
     std::mutex lock;
     long long bytes = 0;
-    Clock::time_point at;
+    long long cpu_ns = 0;  // of the audio thread, after its latest block
 };
 Progress progress;
 
-void SDLCALL count_mixed(void*, Uint8*, int len) {
-    std::lock_guard guard(progress.lock);
-    progress.bytes += len;
-    progress.at = Clock::now();
+long long thread_cpu_ns() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
 }
 
-std::pair<long long, Clock::time_point> snapshot() {
+void SDLCALL count_mixed(void*, Uint8*, int len) {
+    const long long cpu = thread_cpu_ns();
     std::lock_guard guard(progress.lock);
-    return {progress.bytes, progress.at};
+    progress.bytes += len;
+    progress.cpu_ns = cpu;
+}
+
+std::pair<long long, long long> snapshot() {
+    std::lock_guard guard(progress.lock);
+    return {progress.bytes, progress.cpu_ns};
 }
 
 void BM_SDL2MixerOneSecond(benchmark::State& state) {
@@ -105,7 +114,7 @@ void BM_SDL2MixerOneSecond(benchmark::State& state) {
             std::tie(bytes1, t1) = snapshot();
         }
         // Scaled to exactly one second of audio.
-        const double elapsed = std::chrono::duration<double>(t1 - t0).count() * static_cast<double>(second) /
+        const double elapsed = static_cast<double>(t1 - t0) / 1e9 * static_cast<double>(second) /
                                static_cast<double>(bytes1 - bytes0);
         state.SetIterationTime(elapsed);
         seconds += elapsed;

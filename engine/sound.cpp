@@ -474,6 +474,8 @@ bool _init() {
         log::error("Failed to create mixer: {}", SDL_GetError());
         return false;
     }
+    // Without a device the mixer plays to a silent output: the game runs, unheard.
+    if (!SDL_GetCurrentAudioDriver()) log::warn("No audio device could be opened: sound is off");
     for (Voice& voice : voices) {
         voice.track = MIX_CreateTrack(mixer);
         voice.spatial_state = 0;

@@ -1,21 +1,36 @@
 #include "platform/backend.h"
 
+#include <fcntl.h>     // open: a file is opened without blocking, so a FIFO cannot stall loading
+#include <sys/stat.h>  // fstat: only regular files are read
+#include <unistd.h>    // pread: tracks read one streamed file at their own positions
+
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <new>
+#include <system_error>
+#include <thread>
 #include <type_traits>
 
 namespace sdl3 {
 
 struct MIX_Audio {
-    float* pcm = nullptr;  // interleaved float frames at the file's own rate
+    float* pcm = nullptr;  // interleaved float frames at the file's own rate; null when streamed
     Uint64 frames = 0;
     int channels = 0;  // 1 or 2
     int freq = 0;
+    float first_frame[2] = {};  // where a loop's seam blends to, without reading the file
+    // A streamed audio: its open file and the layout of its PCM data there.
+    int fd = -1;
+    Uint64 data_offset = 0;
+    int sample_bits = 0;  // 8 (unsigned), 16, or 32 (float)
     bool held_by_caller = true;  // until MIX_DestroyAudio
     int track_refs = 0;
     MIX_Audio* prev = nullptr;
@@ -43,6 +58,9 @@ struct MIX_Track {
     MIX_Point3D position3d{0.0f, 0.0f, 0.0f};
     MIX_TrackMixCallback cooked = nullptr;
     void* cooked_userdata = nullptr;
+    // Decoded frames of a streamed audio, [window_first, window_first + window_count).
+    std::unique_ptr<float[]> window;
+    Uint64 window_first = 0, window_count = 0;
 };
 
 namespace {
@@ -52,6 +70,8 @@ constexpr int chunk_frames = 512;  // frames mixed per pass; also the cooked blo
 constexpr int max_freq = 1000000;
 constexpr Sint64 max_file_bytes = Sint64{256} << 20;
 constexpr Uint64 max_fade_frames = Uint64{1} << 31;  // keeps fades inside 32.32
+constexpr Uint64 window_frames = 4096;  // a streamed track reads about 0.1 s at a time
+constexpr int device_frames = 1024;     // a device block: about 23 ms at 44.1 kHz
 
 }  // namespace
 
@@ -60,6 +80,9 @@ struct MIX_Mixer {
     MIX_Mixer* next = nullptr;
     ::SDL_AudioDeviceID device = 0;  // 0 for a mixer pulled with MIX_Generate
     bool closing = false;            // the device still runs but must not touch tracks
+    // Without a usable device: a thread of our own mixes at the device's pace into `discard`.
+    std::thread silent_output;
+    Uint8 discard[device_frames * max_channels * 4];
     SDL_AudioSpec spec{};            // output format
     SDL_AudioSpec cooked_spec{};     // what cooked callbacks see
     int frame_bytes = 0;
@@ -76,6 +99,7 @@ namespace {
 // the lock stays usable while static destructors free audio at exit.
 std::recursive_mutex state_lock;
 static_assert(std::is_trivially_destructible_v<std::recursive_mutex>);
+std::condition_variable_any closing_changed;  // wakes silent outputs to stop
 int init_count = 0;
 MIX_Mixer* mixers = nullptr;
 MIX_Audio* audios = nullptr;
@@ -128,6 +152,7 @@ Sint64 ms_to_frames(Sint64 ms, int rate) {
 void release_audio(MIX_Audio* audio) {
     unlink(audios, audio);
     std::free(audio->pcm);
+    if (audio->fd >= 0) ::close(audio->fd);
     delete audio;
 }
 
@@ -166,23 +191,124 @@ bool check_wav_layout(const Uint8* data, size_t size) {
     return detail::fail("WAV file has no data chunk");
 }
 
-// Reads the whole file, refusing anything larger than a sound can sensibly be.
+// Reads up to `bytes` at `offset`; returns the bytes read, short at the end of the file or on an error.
+size_t read_at(int fd, void* buffer, size_t bytes, Uint64 offset) {
+    size_t done = 0;
+    while (done < bytes) {
+        const ssize_t n = ::pread(fd, static_cast<Uint8*>(buffer) + done, bytes - done,
+                                  static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+    return done;
+}
+
+// Opens a regular file of a size a sound can sensibly have; -1 with the error set otherwise.
+int open_sound_file(const char* path, size_t* size) {
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        ::SDL_SetError("Couldn't open '%s': %s", path, std::strerror(errno));
+        return -1;
+    }
+    struct stat info{};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) ::SDL_SetError("'%s' is not a regular file", path);
+    else if (info.st_size > max_file_bytes) ::SDL_SetError("'%s' is too large for a sound", path);
+    else {
+        *size = static_cast<size_t>(info.st_size);
+        return fd;
+    }
+    ::close(fd);
+    return -1;
+}
+
+// Reads the whole file.
 Uint8* read_file(const char* path, size_t* size) {
-    ::SDL_RWops* file = ::SDL_RWFromFile(path, "rb");
-    if (!file) return nullptr;
-    const Sint64 length = ::SDL_RWsize(file);
-    Uint8* data = nullptr;
-    if (length < 0) ::SDL_SetError("Couldn't get the size of '%s'", path);
-    else if (length > max_file_bytes) ::SDL_SetError("'%s' is too large for a sound", path);
-    else if (!(data = static_cast<Uint8*>(std::malloc(length > 0 ? length : 1)))) ::SDL_OutOfMemory();
-    else if (::SDL_RWread(file, data, 1, length) != static_cast<size_t>(length)) {
+    const int fd = open_sound_file(path, size);
+    if (fd < 0) return nullptr;
+    auto* data = static_cast<Uint8*>(std::malloc(*size > 0 ? *size : 1));
+    if (!data) ::SDL_OutOfMemory();
+    else if (read_at(fd, data, *size, 0) != *size) {
         ::SDL_SetError("Couldn't read '%s'", path);
         std::free(data);
         data = nullptr;
     }
-    ::SDL_RWclose(file);
-    *size = static_cast<size_t>(length);
+    ::close(fd);
     return data;
+}
+
+// Turns `samples` raw little-endian samples at the start of buffer into floats in place, as
+// SDL2's converters do; back to front, since a float is never narrower than its source.
+void convert_to_float(void* buffer, size_t samples, int bits) {
+    const auto* raw = static_cast<const Uint8*>(buffer);
+    auto* out = static_cast<float*>(buffer);
+    switch (bits) {
+        case 8:
+            for (size_t i = samples; i-- > 0;) out[i] = static_cast<float>(raw[i]) * (1.0f / 128.0f) - 1.0f;
+            break;
+        case 16:
+            for (size_t i = samples; i-- > 0;) {
+                const auto v = static_cast<Sint16>(raw[2 * i] | raw[2 * i + 1] << 8);
+                out[i] = static_cast<float>(v) * (1.0f / 32768.0f);
+            }
+            break;
+        default:  // float
+            for (size_t i = 0; i < samples; ++i) {
+                const Uint32 word = read_le32(raw + 4 * i);
+                std::memcpy(out + i, &word, 4);
+            }
+            break;
+    }
+}
+
+// Reads the header of an 8- or 16-bit PCM or a float WAV, mono or stereo, for streaming: the chunks are
+// walked as check_wav_layout walks them, and only the header and the first frame are read.
+// False for anything else, which then takes the full decoder and its checks.
+bool probe_stream(int fd, size_t size, MIX_Audio* audio) {
+    Uint8 head[12];
+    if (read_at(fd, head, 12, 0) != 12 || std::memcmp(head, "RIFF", 4) != 0 ||
+        std::memcmp(head + 8, "WAVE", 4) != 0)
+        return false;
+    Uint8 fmt[16];
+    bool have_fmt = false;
+    size_t at = 12;
+    while (size - at >= 8) {
+        Uint8 chunk[8];
+        if (read_at(fd, chunk, 8, at) != 8) return false;
+        const Uint32 length = read_le32(chunk + 4);
+        at += 8;
+        if (length > size - at) return false;
+        if (std::memcmp(chunk, "fmt ", 4) == 0) {
+            if (have_fmt || length < 16 || read_at(fd, fmt, 16, at) != 16) return false;
+            have_fmt = true;
+        } else if (std::memcmp(chunk, "data", 4) == 0) {
+            if (!have_fmt) return false;
+            const int tag = fmt[0] | fmt[1] << 8;
+            const int channels = fmt[2] | fmt[3] << 8;
+            const Uint32 freq = read_le32(fmt + 4);
+            const int align = fmt[12] | fmt[13] << 8;
+            const int bits = fmt[14] | fmt[15] << 8;
+            const bool streamable = (tag == 1 && (bits == 8 || bits == 16)) || (tag == 3 && bits == 32);
+            if (!streamable || channels < 1 || channels > 2 || freq < 1 ||
+                freq > static_cast<Uint32>(max_freq) || align != channels * bits / 8)
+                return false;
+            audio->channels = channels;
+            audio->freq = static_cast<int>(freq);
+            audio->frames = length / static_cast<Uint32>(align);
+            audio->fd = fd;
+            audio->data_offset = at;
+            audio->sample_bits = bits;
+            if (audio->frames > 0) {
+                if (read_at(fd, audio->first_frame, static_cast<size_t>(align), at) != static_cast<size_t>(align))
+                    return false;
+                convert_to_float(audio->first_frame, static_cast<size_t>(channels), bits);
+            }
+            return true;
+        }
+        at += length;
+        if ((length & 1) && at < size) ++at;
+    }
+    return false;
 }
 
 // Decodes a WAV file to interleaved float, mono or stereo, at the file's rate.
@@ -235,12 +361,30 @@ MIX_Audio* decode_wav(const char* path) {
                     audio->channels = channels;
                     audio->freq = spec.freq;
                     audio->frames = static_cast<Uint64>(bytes) / (sizeof(float) * channels);
+                    if (audio->frames > 0) std::memcpy(audio->first_frame, audio->pcm, sizeof(float) * channels);
                 }
             }
         }
     }
     ::SDL_FreeWAV(pcm);
     return audio;
+}
+
+// Opens a WAV file to be decoded while it plays, or null with the error set. Files the
+// stream reader does not take are decoded whole instead, with every check of the decoder.
+MIX_Audio* open_wav_stream(const char* path) {
+    size_t size = 0;
+    const int fd = open_sound_file(path, &size);
+    if (fd < 0) return nullptr;
+    auto* audio = new (std::nothrow) MIX_Audio;
+    if (!audio) {
+        ::close(fd);
+        return ::SDL_OutOfMemory(), nullptr;
+    }
+    if (probe_stream(fd, size, audio)) return audio;
+    delete audio;
+    ::close(fd);
+    return decode_wav(path);
 }
 
 // ---- Mixing, with state_lock held ----
@@ -254,11 +398,42 @@ bool wrap(MIX_Track* track, Uint64* position, Uint64 count) {
     return true;
 }
 
+// Decodes the frames of a streamed audio from `index` on into the track's window: enough for
+// `wanted` frames, at most a window. What the file no longer holds reads as silence.
+void fill_window(MIX_Track* track, Uint64 index, Uint64 wanted) {
+    const MIX_Audio* audio = track->audio;
+    const Uint64 frames = std::min({window_frames, audio->frames - index, wanted});
+    const size_t frame_bytes = static_cast<size_t>(audio->channels * audio->sample_bits / 8);
+    float* window = track->window.get();
+    const size_t got =
+        read_at(audio->fd, window, frames * frame_bytes, audio->data_offset + index * frame_bytes) / frame_bytes;
+    convert_to_float(window, got * audio->channels, audio->sample_bits);
+    std::fill(window + got * audio->channels, window + frames * audio->channels, 0.0f);
+    track->window_first = index;
+    track->window_count = frames;
+}
+
+// The decoded frames that hold frame `index` and, unless it is the last, the next one:
+// sets *first and *count to the frames that *pcm starts with and holds.
+const float* frames_around(MIX_Track* track, Uint64 index, Uint64 wanted, Uint64* first, Uint64* count) {
+    const MIX_Audio* audio = track->audio;
+    if (audio->pcm) {
+        *first = 0;
+        *count = audio->frames;
+        return audio->pcm;
+    }
+    const Uint64 needed = std::min<Uint64>(2, audio->frames - index);
+    if (index < track->window_first || index + needed > track->window_first + track->window_count)
+        fill_window(track, index, std::max(wanted, needed));
+    *first = track->window_first;
+    *count = track->window_count;
+    return track->window.get();
+}
+
 // Resamples by linear interpolation into dst (C channels) and advances, looping as asked;
 // returns the frames made and sets *ended when the input ran out.
 template <int C>
 int resample(MIX_Track* track, float* dst, int frames, Uint64 step, bool* ended) {
-    const float* pcm = track->audio->pcm;
     const Uint64 count = track->audio->frames;
     const Uint64 end = count << 32;
     Uint64 position = track->position;
@@ -268,18 +443,23 @@ int resample(MIX_Track* track, float* dst, int frames, Uint64 step, bool* ended)
             *ended = true;
             break;
         }
-        if ((position >> 32) + 1 < count) {
-            // Both neighbours inside the audio: no seam or end to look out for.
-            for (; made < frames && (position >> 32) + 1 < count; ++made, position += step) {
+        // Input frames the rest of this block spans, for a streamed audio to decode at once.
+        const Uint64 wanted = static_cast<Uint64>(frames - made) * ((step >> 32) + 1) + 2;
+        Uint64 first = 0, held = 0;
+        const float* pcm = frames_around(track, position >> 32, wanted, &first, &held);
+        const Uint64 limit = std::min(count, first + held);
+        if ((position >> 32) + 1 < limit) {
+            // Both neighbours decoded and inside the audio: no seam or end to look out for.
+            for (; made < frames && (position >> 32) + 1 < limit; ++made, position += step) {
                 const float frac = static_cast<float>(position & 0xFFFFFFFFu) * (1.0f / 4294967296.0f);
-                const float* a = pcm + (position >> 32) * C;
+                const float* a = pcm + ((position >> 32) - first) * C;
                 for (int c = 0; c < C; ++c) dst[made * C + c] = a[c] + (a[C + c] - a[c]) * frac;
             }
         } else {
             // The last frame: across a loop point it blends into the first, so the seam does not click.
             const float frac = static_cast<float>(position & 0xFFFFFFFFu) * (1.0f / 4294967296.0f);
-            const float* a = pcm + (position >> 32) * C;
-            const float* b = track->loops_left != 0 ? pcm : a;
+            const float* a = pcm + ((position >> 32) - first) * C;
+            const float* b = track->loops_left != 0 ? track->audio->first_frame : a;
             for (int c = 0; c < C; ++c) dst[made * C + c] = a[c] + (b[c] - a[c]) * frac;
             ++made;
             position += step;
@@ -481,6 +661,19 @@ void SDLCALL device_callback(void* userdata, Uint8* stream, int len) {
     mix(mixer, stream, len / mixer->frame_bytes);
 }
 
+// The silent output's thread: a block per block's worth of time, until the mixer closes.
+void play_silently(MIX_Mixer* mixer) {
+    using Clock = std::chrono::steady_clock;
+    const auto block = std::chrono::nanoseconds(Sint64{1000000000} * device_frames / mixer->spec.freq);
+    auto due = Clock::now();
+    std::unique_lock lock(state_lock);
+    while (!mixer->closing) {
+        mix(mixer, mixer->discard, device_frames);
+        due += block;
+        closing_changed.wait_until(lock, due, [mixer] { return mixer->closing; });
+    }
+}
+
 void set_format(MIX_Mixer* mixer, const SDL_AudioSpec& spec) {
     mixer->spec = spec;
     mixer->cooked_spec = {SDL_AUDIO_F32LE, spec.channels, spec.freq};
@@ -500,6 +693,8 @@ MIX_Mixer* new_mixer(const SDL_AudioSpec& spec) {
 bool check_initialized() { return init_count > 0 || detail::fail("MIX_Init has not been called"); }
 
 }  // namespace
+
+const char* SDL_GetCurrentAudioDriver() { return ::SDL_GetCurrentAudioDriver(); }
 
 bool MIX_Init() {
     Guard guard(state_lock);
@@ -536,37 +731,51 @@ MIX_Mixer* MIX_CreateMixerDevice(SDL_AudioDeviceID device, const SDL_AudioSpec* 
     }
     const SDL_AudioSpec request = spec ? *spec : SDL_AudioSpec{SDL_AUDIO_S16LE, 2, 44100};
     if (!check_spec(&request)) return nullptr;
-    if (::SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return nullptr;
+    MIX_Mixer* mixer = new_mixer(request);
+    if (!mixer) return nullptr;
 
     // The layer's format values are SDL2's; SDL2 converts to whatever the hardware takes.
-    MIX_Mixer* mixer = new_mixer(request);
     ::SDL_AudioSpec want{}, have{};
     want.freq = request.freq;
     want.format = static_cast<::SDL_AudioFormat>(request.format);
     want.channels = static_cast<Uint8>(request.channels);
-    want.samples = 1024;  // about 23 ms at 44.1 kHz
+    want.samples = device_frames;
     want.callback = device_callback;
     want.userdata = mixer;
-    const ::SDL_AudioDeviceID id =
-        mixer ? ::SDL_OpenAudioDevice(nullptr, 0, &want, &have,
-                                      SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE)
-              : 0;
-    if (id == 0 || have.channels < 1 || have.channels > max_channels) {
-        if (id != 0) {
+    ::SDL_AudioDeviceID id = 0;
+    if (::SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+        id = ::SDL_OpenAudioDevice(nullptr, 0, &want, &have,
+                                   SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
+        if (id != 0 && (have.channels < 1 || have.channels > max_channels)) {
             ::SDL_CloseAudioDevice(id);
-            detail::fail("Audio device offers an unsupported channel count");
+            id = 0;
         }
-        delete mixer;
-        ::SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return nullptr;
+        if (id == 0) ::SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
-    mixer->device = id;
-    set_format(mixer, {request.format, have.channels, have.freq});
+    if (id != 0) {
+        mixer->device = id;
+        set_format(mixer, {request.format, have.channels, have.freq});
+    }
     {
         Guard guard(state_lock);
         link(mixers, mixer);
     }
-    ::SDL_PauseAudioDevice(id, 0);
+    if (id != 0) {
+        ::SDL_PauseAudioDevice(id, 0);
+        return mixer;
+    }
+    // No device to be had (none on the machine, or none that opens): the mixer still runs, on
+    // a silent output of its own, so that tracks play and end as they would with sound.
+    try {
+        mixer->silent_output = std::thread(play_silently, mixer);
+    } catch (const std::system_error&) {
+        {
+            Guard guard(state_lock);
+            unlink(mixers, mixer);
+        }
+        delete mixer;
+        return detail::fail("Couldn't start the silent audio output"), nullptr;
+    }
     return mixer;
 }
 
@@ -585,8 +794,10 @@ void MIX_DestroyMixer(MIX_Mixer* mixer) {
         unlink(mixers, mixer);
         mixer->closing = true;
     }
+    closing_changed.notify_all();
     // Not under the lock: closing waits for the callback, which takes it.
     if (mixer->device) ::SDL_CloseAudioDevice(mixer->device);
+    if (mixer->silent_output.joinable()) mixer->silent_output.join();
     {
         Guard guard(state_lock);
         while (MIX_Track* track = mixer->tracks) {
@@ -611,7 +822,8 @@ int MIX_Generate(MIX_Mixer* mixer, void* buffer, int buflen) {
     if (!mixer) return detail::fail_null("mixer"), -1;
     if (!buffer) return detail::fail_null("buffer"), -1;
     if (buflen < 0) return detail::fail_null("buflen"), -1;
-    if (mixer->device) return detail::fail("Mixer plays to a device; it cannot be generated"), -1;
+    if (mixer->device || mixer->silent_output.joinable())
+        return detail::fail("Mixer plays to a device; it cannot be generated"), -1;
     Guard guard(state_lock);
     const int frames = buflen / mixer->frame_bytes;
     mix(mixer, static_cast<Uint8*>(buffer), frames);
@@ -633,15 +845,14 @@ float MIX_GetMixerGain(MIX_Mixer* mixer) {
     return mixer->gain;
 }
 
-MIX_Audio* MIX_LoadAudio(MIX_Mixer* /*mixer*/, const char* path, bool /*predecode*/) {
-    // WAV decodes cheaply and once, so both predecode settings keep decoded float in memory.
+MIX_Audio* MIX_LoadAudio(MIX_Mixer* /*mixer*/, const char* path, bool predecode) {
     if (!path) return detail::fail_null("path"), nullptr;
     {
         Guard guard(state_lock);
         if (!check_initialized()) return nullptr;
     }
-    // Decoded without the lock, so loading never stalls the audio thread.
-    MIX_Audio* audio = decode_wav(path);
+    // Read without the lock, so loading never stalls the audio thread.
+    MIX_Audio* audio = predecode ? decode_wav(path) : open_wav_stream(path);
     if (!audio) return nullptr;
     Guard guard(state_lock);
     link(audios, audio);
@@ -675,12 +886,20 @@ void MIX_DestroyTrack(MIX_Track* track) {
 
 bool MIX_SetTrackAudio(MIX_Track* track, MIX_Audio* audio) {
     if (!track) return detail::fail_null("track");
+    // A streamed audio decodes into the track's own window, made here rather than on the audio thread.
+    std::unique_ptr<float[]> window;
+    if (audio && !audio->pcm && !track->window) {
+        window.reset(new (std::nothrow) float[window_frames * 2]);
+        if (!window) return ::SDL_OutOfMemory(), false;
+    }
     Guard guard(state_lock);
     if (audio == track->audio) return true;
+    if (window) track->window = std::move(window);
     if (audio) ++audio->track_refs;
     drop_track_ref(track->audio);
     track->audio = audio;
     track->position = 0;
+    track->window_count = 0;
     return true;
 }
 

@@ -43,8 +43,13 @@ inline constexpr const char* MIX_PROP_PLAY_LOOPS_NUMBER = "SDL_mixer.play.loops"
 inline constexpr const char* MIX_PROP_PLAY_FADE_IN_MILLISECONDS_NUMBER =
     "SDL_mixer.play.fade_in_milliseconds";
 
+// SDL's audio driver in use, or null when none runs (as with a mixer on the silent output
+// that MIX_CreateMixerDevice falls back to when no device opens).
+const char* SDL_GetCurrentAudioDriver();
+
 bool MIX_Init();
 void MIX_Quit();
+// Without a device that opens, the mixer plays to a silent output at the device's pace.
 MIX_Mixer* MIX_CreateMixerDevice(SDL_AudioDeviceID device, const SDL_AudioSpec* spec);
 // A mixer without a device: output is pulled with MIX_Generate.
 MIX_Mixer* MIX_CreateMixer(const SDL_AudioSpec* spec);

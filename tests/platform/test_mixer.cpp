@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>  // mkfifo
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -46,24 +48,33 @@ void put_u16(std::string& s, std::uint16_t v) {
     s.push_back(static_cast<char>(v >> 8));
 }
 
-// A 16-bit PCM WAV image; data_size overrides the data chunk's declared length.
-std::string wav_bytes(int rate, int channels, const std::vector<std::int16_t>& samples,
+// A WAV image: format tag (1 integer PCM, 3 float), bits per sample and the raw data;
+// data_size overrides the data chunk's declared length.
+std::string wav_image(int tag, int bits, int rate, int channels, const std::string& data,
                       std::int64_t data_size = -1) {
-    const std::uint32_t bytes = static_cast<std::uint32_t>(samples.size() * 2);
+    const auto bytes = static_cast<std::uint32_t>(data.size());
+    const int align = channels * bits / 8;
     std::string s = "RIFF";
     put_u32(s, 36 + bytes);
     s += "WAVEfmt ";
     put_u32(s, 16);
-    put_u16(s, 1);
+    put_u16(s, static_cast<std::uint16_t>(tag));
     put_u16(s, static_cast<std::uint16_t>(channels));
     put_u32(s, static_cast<std::uint32_t>(rate));
-    put_u32(s, static_cast<std::uint32_t>(rate * channels * 2));
-    put_u16(s, static_cast<std::uint16_t>(channels * 2));
-    put_u16(s, 16);
+    put_u32(s, static_cast<std::uint32_t>(rate * align));
+    put_u16(s, static_cast<std::uint16_t>(align));
+    put_u16(s, static_cast<std::uint16_t>(bits));
     s += "data";
     put_u32(s, data_size >= 0 ? static_cast<std::uint32_t>(data_size) : bytes);
-    for (std::int16_t v : samples) put_u16(s, static_cast<std::uint16_t>(v));
-    return s;
+    return s + data;
+}
+
+// A 16-bit PCM WAV image; data_size overrides the data chunk's declared length.
+std::string wav_bytes(int rate, int channels, const std::vector<std::int16_t>& samples,
+                      std::int64_t data_size = -1) {
+    std::string data;
+    for (std::int16_t v : samples) put_u16(data, static_cast<std::uint16_t>(v));
+    return wav_image(1, 16, rate, channels, data, data_size);
 }
 
 std::string write_file(const std::string& name, const std::string& bytes) {
@@ -91,7 +102,8 @@ float ramp_at(int frame, int rise = 8) { return static_cast<float>(800 + rise * 
 
 constexpr float half = 16384.0f / 32768.0f;  // level of constant(…, 16384)
 
-class MixerTest : public ::testing::Test {
+// Every behaviour holds for audio decoded at load (true) and audio streamed from its file (false).
+class MixerTest : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
         ASSERT_TRUE(MIX_Init());
@@ -104,7 +116,7 @@ protected:
     void TearDown() override { MIX_Quit(); }
 
     MIX_Audio* load(const std::string& path) {
-        MIX_Audio* audio = MIX_LoadAudio(mixer, path.c_str(), true);
+        MIX_Audio* audio = MIX_LoadAudio(mixer, path.c_str(), GetParam());
         EXPECT_NE(audio, nullptr) << SDL_GetError();
         return audio;
     }
@@ -145,7 +157,7 @@ bool silent_from(const std::vector<float>& out, int frame) {
     return true;
 }
 
-TEST_F(MixerTest, LoopCountsGiveExactLengths) {
+TEST_P(MixerTest, LoopCountsGiveExactLengths) {
     MIX_Audio* audio = load(write_wav("ramp1000.wav", 44100, 1, ramp(1000)));
     struct Case { Sint64 loops; int expected; };
     for (const Case c : {Case{0, 1000}, Case{1, 2000}, Case{3, 4000}, Case{-1, 6000}}) {
@@ -170,7 +182,7 @@ TEST_F(MixerTest, LoopCountsGiveExactLengths) {
     }
 }
 
-TEST_F(MixerTest, FadeInAndOutLastTheirFrames) {
+TEST_P(MixerTest, FadeInAndOutLastTheirFrames) {
     play(load(write_wav("level.wav", 44100, 1, constant(44100, 16384))), -1, 80);
     ASSERT_EQ(MIX_TrackMSToFrames(track, 80), 3528);
     const std::vector<float> in = generate(4000);
@@ -192,7 +204,7 @@ TEST_F(MixerTest, FadeInAndOutLastTheirFrames) {
     EXPECT_TRUE(silent_from(rest, 3528 - 1000));
 }
 
-TEST_F(MixerTest, StoppingAPausedTrackWithAFadeStopsAtOnce) {
+TEST_P(MixerTest, StoppingAPausedTrackWithAFadeStopsAtOnce) {
     play(load(write_wav("level.wav", 44100, 1, constant(44100, 16384))), -1);
     generate(100);
     ASSERT_TRUE(MIX_PauseTrack(track));
@@ -204,7 +216,7 @@ TEST_F(MixerTest, StoppingAPausedTrackWithAFadeStopsAtOnce) {
     EXPECT_TRUE(MIX_StopTrack(track, 0));  // stopping a stopped track is fine
 }
 
-TEST_F(MixerTest, FrequencyRatioAndInputRateSetTheDuration) {
+TEST_P(MixerTest, FrequencyRatioAndInputRateSetTheDuration) {
     struct Case { int rate; float ratio; int expected; };
     for (const Case c : {Case{44100, 2.0f, 500}, Case{44100, 3.0f, 334}, Case{44100, 0.5f, 2000},
                          Case{22050, 1.0f, 2000}, Case{88200, 1.0f, 500}}) {
@@ -227,7 +239,7 @@ TEST_F(MixerTest, FrequencyRatioAndInputRateSetTheDuration) {
     }
 }
 
-TEST_F(MixerTest, LoopSeamInterpolatesIntoTheFirstFrame) {
+TEST_P(MixerTest, LoopSeamInterpolatesIntoTheFirstFrame) {
     // At half speed every other output frame falls between two input frames, the last and the first included.
     play(load(write_wav("ramp10.wav", 44100, 1, ramp(10))), 1);
     ASSERT_TRUE(MIX_SetTrackFrequencyRatio(track, 0.5f));
@@ -237,7 +249,7 @@ TEST_F(MixerTest, LoopSeamInterpolatesIntoTheFirstFrame) {
     EXPECT_EQ(audible_frames(out), 40);
 }
 
-TEST_F(MixerTest, PlacementAndGains) {
+TEST_P(MixerTest, PlacementAndGains) {
     const std::string mono = write_wav("level.wav", 44100, 1, constant(4000, 16384));
     // Left at +0.5, right at −0.25.
     std::vector<std::int16_t> lr;
@@ -304,7 +316,7 @@ TEST_F(MixerTest, PlacementAndGains) {
     }
 }
 
-TEST_F(MixerTest, TracksSum) {
+TEST_P(MixerTest, TracksSum) {
     MIX_Audio* audio = load(write_wav("level.wav", 44100, 1, constant(4000, 16384)));
     MIX_Track* other = MIX_CreateTrack(mixer);
     play(audio);
@@ -335,7 +347,7 @@ void cooked(void* userdata, MIX_Track*, const SDL_AudioSpec* spec, float* pcm, i
     }
 }
 
-TEST_F(MixerTest, CookedCallbackSeesPlacedFloatBlocksAndItsEditsAreHeard) {
+TEST_P(MixerTest, CookedCallbackSeesPlacedFloatBlocksAndItsEditsAreHeard) {
     CookedLog log;
     ASSERT_TRUE(MIX_SetTrackCookedCallback(track, cooked, &log));
     MIX_SetTrackGain(track, 0.5f);
@@ -363,7 +375,7 @@ TEST_F(MixerTest, CookedCallbackSeesPlacedFloatBlocksAndItsEditsAreHeard) {
     EXPECT_EQ(log.calls, calls);
 }
 
-TEST_F(MixerTest, PauseIsSilentAndResumeContinuesFromTheSameFrame) {
+TEST_P(MixerTest, PauseIsSilentAndResumeContinuesFromTheSameFrame) {
     play(load(write_wav("ramp.wav", 44100, 1, ramp(2000))));
     generate(300);
     ASSERT_TRUE(MIX_PauseTrack(track));
@@ -379,7 +391,7 @@ TEST_F(MixerTest, PauseIsSilentAndResumeContinuesFromTheSameFrame) {
     EXPECT_EQ(audible_frames(out), 1700);
 }
 
-TEST_F(MixerTest, PauseFreezesAFade) {
+TEST_P(MixerTest, PauseFreezesAFade) {
     play(load(write_wav("level.wav", 44100, 1, constant(44100, 16384))), 0, 100);
     generate(2205);  // halfway through the 4410-frame fade
     MIX_PauseTrack(track);
@@ -388,7 +400,7 @@ TEST_F(MixerTest, PauseFreezesAFade) {
     EXPECT_NEAR(generate(1)[0], half * 0.5f, 1e-5f);
 }
 
-TEST_F(MixerTest, PlayingAgainStartsOver) {
+TEST_P(MixerTest, PlayingAgainStartsOver) {
     MIX_Audio* audio = load(write_wav("ramp.wav", 44100, 1, ramp(2000)));
     play(audio);
     generate(500);
@@ -401,7 +413,7 @@ TEST_F(MixerTest, PlayingAgainStartsOver) {
     EXPECT_EQ(audible_frames(generate(5000)), 4000);
 }
 
-TEST_F(MixerTest, AudioOutlivesItsHandleWhileATrackHoldsIt) {
+TEST_P(MixerTest, AudioOutlivesItsHandleWhileATrackHoldsIt) {
     MIX_Audio* audio = load(write_wav("ramp.wav", 44100, 1, ramp(2000)));
     MIX_Track* other = MIX_CreateTrack(mixer);
     MIX_SetTrackAudio(other, audio);
@@ -416,7 +428,7 @@ TEST_F(MixerTest, AudioOutlivesItsHandleWhileATrackHoldsIt) {
     EXPECT_TRUE(silent_from(generate(100), 0));
 }
 
-TEST_F(MixerTest, RemovingTheInputStopsAPlayingTrack) {
+TEST_P(MixerTest, RemovingTheInputStopsAPlayingTrack) {
     play(load(write_wav("ramp.wav", 44100, 1, ramp(2000))), -1);
     ASSERT_TRUE(MIX_SetTrackAudio(track, nullptr));
     EXPECT_TRUE(silent_from(generate(100), 0));
@@ -424,7 +436,7 @@ TEST_F(MixerTest, RemovingTheInputStopsAPlayingTrack) {
     EXPECT_FALSE(MIX_PlayTrack(track, 0));  // nothing to play
 }
 
-TEST_F(MixerTest, MillisecondsToFramesUseTheInputRate) {
+TEST_P(MixerTest, MillisecondsToFramesUseTheInputRate) {
     struct Case { int rate; Sint64 ms; Sint64 frames; };
     for (const Case c : {Case{44100, 80, 3528}, Case{44100, 0, 0}, Case{44100, 1, 44}, Case{22050, 999, 22027},
                          Case{48000, 1500, 72000}, Case{44100, -1, -1},
@@ -440,7 +452,7 @@ TEST_F(MixerTest, MillisecondsToFramesUseTheInputRate) {
     EXPECT_EQ(MIX_TrackMSToFrames(nullptr, 80), -1);
 }
 
-TEST_F(MixerTest, RejectsOutOfRangeSettings) {
+TEST_P(MixerTest, RejectsOutOfRangeSettings) {
     EXPECT_FALSE(MIX_SetTrackGain(track, -0.5f));
     EXPECT_FALSE(MIX_SetTrackGain(track, NAN));
     EXPECT_FALSE(MIX_SetTrackGain(track, INFINITY));
@@ -461,6 +473,129 @@ TEST_F(MixerTest, RejectsOutOfRangeSettings) {
     float out[4];
     EXPECT_EQ(MIX_Generate(mixer, out, 15), 8);
     EXPECT_EQ(MIX_Generate(mixer, out, -1), -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothLoadings, MixerTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "Predecoded" : "Streamed");
+                         });
+
+// Raw little-endian data of `samples` samples in the given encoding, from a wave that covers
+// the whole range, extremes included.
+std::string encoded_wave(int tag, int bits, int samples) {
+    std::string data;
+    for (int i = 0; i < samples; ++i) {
+        const double v = std::sin(0.5 + i * 0.013) * (i % 7 == 0 ? 1.0 : 0.9) * (i % 11 == 0 ? -1.0 : 1.0);
+        if (tag == 3) {
+            const float f = static_cast<float>(v);
+            std::uint32_t word;
+            std::memcpy(&word, &f, 4);
+            put_u32(data, word);
+        } else if (bits == 8) {
+            data.push_back(static_cast<char>(std::lround(127.5 + 127.5 * v)));
+        } else {
+            const auto full = static_cast<std::int64_t>(std::llround(v * 2147483647.0));
+            for (int b = 4 - bits / 8; b < 4; ++b) data.push_back(static_cast<char>((full >> (8 * b)) & 0xFF));
+        }
+    }
+    return data;
+}
+
+// Streaming decodes the file block by block while it plays; what is heard must be what the
+// whole decode gives, sample for sample, through window refills, loop seams and odd lengths.
+TEST(MixerStream, SoundsExactlyLikeThePredecodedAudio) {
+    ASSERT_TRUE(MIX_Init());
+    const SDL_AudioSpec spec{SDL_AUDIO_F32, 2, 44100};
+    MIX_Mixer* mixer = MIX_CreateMixer(&spec);
+    ASSERT_NE(mixer, nullptr);
+    MIX_Track* whole = MIX_CreateTrack(mixer);
+    MIX_Track* streamed = MIX_CreateTrack(mixer);
+    MIX_SetTrackStereo(streamed, nullptr);
+    struct Case { const char* name; int tag, bits, channels, rate, frames, extra_bytes; float ratio; Sint64 loops; };
+    const Case cases[] = {
+        {"8-bit mono", 1, 8, 1, 22050, 9000, 0, 1.0f, 1},
+        {"16-bit stereo, longer than a window", 1, 16, 2, 44100, 10007, 0, 1.0f, 2},
+        {"16-bit mono at 0.37", 1, 16, 1, 44100, 5000, 0, 0.37f, 1},
+        {"16-bit stereo at 7.3", 1, 16, 2, 48000, 20000, 0, 7.3f, 3},
+        {"16-bit, a partial frame at the end", 1, 16, 2, 44100, 3000, 3, 1.0f, 1},
+        {"24-bit mono, decoded whole either way", 1, 24, 1, 44100, 6000, 0, 1.5f, 1},
+        {"32-bit stereo, decoded whole either way", 1, 32, 2, 32000, 6000, 0, 1.0f, 1},
+        {"float stereo", 3, 32, 2, 44100, 6000, 0, 0.9f, 1},
+        {"one frame, looped", 1, 16, 1, 44100, 1, 0, 0.25f, 5},
+        {"high rate at the top ratio", 1, 16, 1, 1000000, 200000, 0, 100.0f, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string data = encoded_wave(c.tag, c.bits, c.frames * c.channels) + std::string(c.extra_bytes, '\x40');
+        const std::string path = write_file("stream_case.wav", wav_image(c.tag, c.bits, c.rate, c.channels, data));
+        MIX_Audio* a = MIX_LoadAudio(mixer, path.c_str(), true);
+        MIX_Audio* b = MIX_LoadAudio(mixer, path.c_str(), false);
+        ASSERT_NE(a, nullptr) << SDL_GetError();
+        ASSERT_NE(b, nullptr) << SDL_GetError();
+        const SDL_PropertiesID props = SDL_CreateProperties();
+        SDL_SetNumberProperty(props, MIX_PROP_PLAY_LOOPS_NUMBER, c.loops);
+        std::vector<float> out[2];
+        for (int k = 0; k < 2; ++k) {
+            MIX_Track* t = k == 0 ? whole : streamed;
+            MIX_SetTrackAudio(t, k == 0 ? a : b);
+            MIX_SetTrackFrequencyRatio(t, c.ratio);
+            MIX_PlayTrack(t, props);
+            MIX_PauseTrack(t);  // each track is mixed alone
+        }
+        for (int k = 0; k < 2; ++k) {
+            MIX_Track* t = k == 0 ? whole : streamed;
+            MIX_ResumeTrack(t);
+            out[k].assign(static_cast<size_t>(80000) * 2, -9.0f);
+            ASSERT_EQ(MIX_Generate(mixer, out[k].data(), static_cast<int>(out[k].size() * 4)),
+                      static_cast<int>(out[k].size() * 4));
+            EXPECT_FALSE(MIX_TrackPlaying(t));
+        }
+        SDL_DestroyProperties(props);
+        EXPECT_NE(out[0][0], 0.0f);
+        for (size_t i = 0; i < out[0].size(); ++i) ASSERT_EQ(out[1][i], out[0][i]) << "sample " << i;
+        MIX_SetTrackAudio(whole, nullptr);
+        MIX_SetTrackAudio(streamed, nullptr);
+        MIX_DestroyAudio(a);
+        MIX_DestroyAudio(b);
+    }
+    MIX_Quit();
+}
+
+// Only the header is read at load: rewriting the samples in place afterwards is heard when
+// streamed, and a file cut short later plays silence where its frames went, without a fault.
+TEST(MixerStream, ReadsTheFileWhilePlaying) {
+    ASSERT_TRUE(MIX_Init());
+    const SDL_AudioSpec spec{SDL_AUDIO_F32, 2, 44100};
+    MIX_Mixer* mixer = MIX_CreateMixer(&spec);
+    MIX_Track* track = MIX_CreateTrack(mixer);
+    const std::string path = write_wav("rewritten.wav", 44100, 1, constant(6000, 8192));
+    MIX_Audio* streamed = MIX_LoadAudio(mixer, path.c_str(), false);
+    MIX_Audio* whole = MIX_LoadAudio(mixer, path.c_str(), true);
+    ASSERT_NE(streamed, nullptr) << SDL_GetError();
+    {
+        std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(44);
+        const std::string samples = wav_bytes(44100, 1, constant(6000, 16384)).substr(44);
+        file.write(samples.data(), static_cast<std::streamsize>(samples.size()));
+    }
+    std::vector<float> out(200);
+    MIX_SetTrackAudio(track, whole);
+    MIX_PlayTrack(track, 0);
+    MIX_Generate(mixer, out.data(), static_cast<int>(out.size() * 4));
+    EXPECT_FLOAT_EQ(out[0], 0.25f);
+    MIX_SetTrackAudio(track, streamed);
+    MIX_PlayTrack(track, 0);
+    MIX_Generate(mixer, out.data(), static_cast<int>(out.size() * 4));
+    EXPECT_FLOAT_EQ(out[0], half);
+
+    fs::resize_file(path, 44 + 2 * 5000);
+    MIX_PlayTrack(track, 0);
+    std::vector<float> rest(2 * 7000, -9.0f);
+    MIX_Generate(mixer, rest.data(), static_cast<int>(rest.size() * 4));
+    EXPECT_FLOAT_EQ(rest[2 * 4999], half);
+    EXPECT_TRUE(silent_from(rest, 5000));
+    EXPECT_FALSE(MIX_TrackPlaying(track));  // it still ends after its 6000 frames
+    MIX_Quit();
 }
 
 TEST(MixerNull, EveryCallRejectsNullHandles) {
@@ -569,22 +704,30 @@ TEST(MixerLoad, RejectsBrokenWavFiles) {
         {"inconsistent block align", bad_align},
         {"fmt chunk runs past the end", fmt_overrun},
     };
-    for (const Case& c : cases) {
-        SDL_SetError("");
-        const std::string path = write_file("bad.wav", c.bytes);
-        EXPECT_EQ(MIX_LoadAudio(nullptr, path.c_str(), true), nullptr) << c.name;
-        EXPECT_STRNE(SDL_GetError(), "") << c.name;
+    const std::string fifo = (temp_dir() / "fifo.wav").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const bool predecode : {true, false}) {
+        SCOPED_TRACE(predecode ? "predecoded" : "streamed");
+        for (const Case& c : cases) {
+            SDL_SetError("");
+            const std::string path = write_file("bad.wav", c.bytes);
+            EXPECT_EQ(MIX_LoadAudio(nullptr, path.c_str(), predecode), nullptr) << c.name;
+            EXPECT_STRNE(SDL_GetError(), "") << c.name;
+        }
+        EXPECT_EQ(MIX_LoadAudio(nullptr, (temp_dir() / "missing.wav").c_str(), predecode), nullptr);
+        EXPECT_EQ(MIX_LoadAudio(nullptr, temp_dir().c_str(), predecode), nullptr);  // a folder
+        EXPECT_EQ(MIX_LoadAudio(nullptr, fifo.c_str(), predecode), nullptr);  // refused, not waited on
+        MIX_Audio* audio = MIX_LoadAudio(nullptr, write_file("good.wav", good).c_str(), predecode);
+        EXPECT_NE(audio, nullptr) << SDL_GetError();
+        MIX_DestroyAudio(audio);
     }
-    EXPECT_EQ(MIX_LoadAudio(nullptr, (temp_dir() / "missing.wav").c_str(), true), nullptr);
-    MIX_Audio* audio = MIX_LoadAudio(nullptr, write_file("good.wav", good).c_str(), true);
-    EXPECT_NE(audio, nullptr) << SDL_GetError();
-    MIX_DestroyAudio(audio);
     MIX_Quit();
 }
 
 // The device path, through SDL's disk driver: it writes raw S16 frames paced in real time,
 // so only the shape of the output is checked.
-TEST(MixerDevice, PlaysThroughTheDiskDriver) {
+// Both loadings: a streamed audio is read on the device's own thread.
+void play_through_disk_driver(bool predecode) {
     const std::string raw = (temp_dir() / "out.raw").string();
     const char* driver = std::getenv("SDL_AUDIODRIVER");
     const std::string previous_driver = driver ? driver : "";
@@ -596,7 +739,7 @@ TEST(MixerDevice, PlaysThroughTheDiskDriver) {
     MIX_Mixer* mixer = MIX_CreateMixerDevice(SDL_AUDIO_DEVICE_DEFAULT_PLAYBACK, &spec);
     ASSERT_NE(mixer, nullptr) << SDL_GetError();
     MIX_Track* track = MIX_CreateTrack(mixer);
-    MIX_Audio* audio = MIX_LoadAudio(mixer, wav.c_str(), true);
+    MIX_Audio* audio = MIX_LoadAudio(mixer, wav.c_str(), predecode);
     ASSERT_NE(audio, nullptr) << SDL_GetError();
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     MIX_SetTrackAudio(track, audio);
@@ -626,6 +769,78 @@ TEST(MixerDevice, PlaysThroughTheDiskDriver) {
     }
     for (size_t k = 1; k < 8820; ++k) ASSERT_GT(samples[2 * (start + k)], samples[2 * (start + k - 1)]) << k;
     for (size_t f = start + 8820; f < frames; ++f) ASSERT_EQ(samples[2 * f], 0) << f;
+}
+
+TEST(MixerDevice, PlaysThroughTheDiskDriver) {
+    for (const bool predecode : {true, false}) {
+        SCOPED_TRACE(predecode ? "predecoded" : "streamed");
+        play_through_disk_driver(predecode);
+        if (::testing::Test::HasFatalFailure()) return;
+    }
+}
+
+// Sets an environment variable for a scope and puts back what was there.
+struct ScopedEnv {
+    ScopedEnv(const char* name, const char* value) : name(name) {
+        const char* old = std::getenv(name);
+        had = old != nullptr;
+        if (old) previous = old;
+        ::setenv(name, value, 1);
+    }
+    ~ScopedEnv() {
+        if (had) ::setenv(name, previous.c_str(), 1);
+        else ::unsetenv(name);
+    }
+    const char* name;
+    bool had = false;
+    std::string previous;
+};
+
+// Polls until the track stops, for at most `limit`; true when it did.
+bool wait_until_stopped(MIX_Track* track, std::chrono::milliseconds limit) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (MIX_TrackPlaying(track)) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+// A machine without a sound card: no driver that opens. The mixer is made anyway, plays to
+// a silent output of its own, and its tracks advance at the pace of real time.
+TEST(MixerDevice, WithoutADeviceFallsBackToASilentOutput) {
+    const ScopedEnv driver("SDL_AUDIODRIVER", "no_such_driver");
+    const std::string wav_short = write_wav("silent_short.wav", 44100, 1, constant(8820, 16384));  // 0.2 s
+    const std::string wav_long = write_wav("silent_long.wav", 44100, 1, constant(44100 * 8, 16384));  // 8 s
+    ASSERT_TRUE(MIX_Init());
+    const SDL_AudioSpec spec{SDL_AUDIO_S16, 2, 44100};
+    MIX_Mixer* mixer = MIX_CreateMixerDevice(SDL_AUDIO_DEVICE_DEFAULT_PLAYBACK, &spec);
+    ASSERT_NE(mixer, nullptr) << SDL_GetError();
+    EXPECT_EQ(SDL_GetCurrentAudioDriver(), nullptr);  // how the engine knows that sound is off
+    SDL_AudioSpec got{};
+    ASSERT_TRUE(MIX_GetMixerFormat(mixer, &got));
+    EXPECT_EQ(got.format, SDL_AUDIO_S16);
+    EXPECT_EQ(got.channels, 2);
+    EXPECT_EQ(got.freq, 44100);
+    std::int16_t buffer[4];
+    EXPECT_EQ(MIX_Generate(mixer, buffer, sizeof buffer), -1);  // it plays on its own
+
+    std::atomic<int> blocks{0};
+    MIX_Track* counted = MIX_CreateTrack(mixer);
+    MIX_Track* short_track = MIX_CreateTrack(mixer);
+    MIX_Track* long_track = MIX_CreateTrack(mixer);
+    MIX_SetTrackCookedCallback(
+        counted, [](void* n, MIX_Track*, const SDL_AudioSpec*, float*, int) { ++*static_cast<std::atomic<int>*>(n); }, &blocks);
+    MIX_SetTrackAudio(counted, MIX_LoadAudio(mixer, wav_long.c_str(), false));
+    MIX_SetTrackAudio(short_track, MIX_LoadAudio(mixer, wav_short.c_str(), true));
+    MIX_SetTrackAudio(long_track, MIX_LoadAudio(mixer, wav_long.c_str(), true));
+    MIX_PlayTrack(counted, 0);
+    MIX_PlayTrack(short_track, 0);
+    MIX_PlayTrack(long_track, 0);
+    EXPECT_TRUE(wait_until_stopped(short_track, std::chrono::seconds(5)));  // it advances...
+    EXPECT_TRUE(MIX_TrackPlaying(long_track));  // ...at the pace of time, not flat out
+    EXPECT_GT(blocks.load(), 0);  // cooked callbacks run as on a device
+    MIX_Quit();  // stops the output's thread; the sanitizer builds see any race or leak
 }
 
 }  // namespace
