@@ -1,6 +1,7 @@
 #include "engine/core.h"
 #include "engine/display.h"
 #include "engine/log.h"
+#include "tests/support/scratch.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,6 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <unistd.h>  // getpid
 
 namespace {
 
@@ -17,9 +17,7 @@ using yox::Vec2;
 
 // Each test starts the engine once in its own process, with its own configuration file.
 void start_with_config(const std::string& text, std::ostringstream& log) {
-    // One file per process: the tests run in parallel.
-    const std::string path =
-        ::testing::TempDir() + "display_config_" + std::to_string(::getpid()) + ".txt";
+    const std::string path = test_support::scratch_path("display.cfg");
     std::ofstream(path) << text;
     setenv("YOX_CONFIG", path.c_str(), 1);
     yox::log::set_output(log);
@@ -30,7 +28,7 @@ TEST(Display, BeforeStartUpEverythingIsNeutral) {
     EXPECT_EQ(yox::display::get_renderer(), nullptr);
     EXPECT_EQ(yox::display::get_logical_size().x, 0);
     EXPECT_FLOAT_EQ(yox::display::get_scale().x, 1.0f);
-    EXPECT_FALSE(yox::display::screenshot(::testing::TempDir() + "never.png"));
+    EXPECT_FALSE(yox::display::screenshot(test_support::scratch_path("never.png")));
     EXPECT_FALSE(yox::display::is_fullscreen());
     yox::display::clear();
     yox::display::present();
@@ -104,7 +102,7 @@ TEST(Display, ScreenshotWritesTheCurrentTarget) {
     std::ostringstream log;
     start_with_config("", log);
     yox::display::clear({200, 10, 10, 255});
-    const std::string path = ::testing::TempDir() + "shot.png";
+    const std::string path = test_support::scratch_path("shot.png");
     std::remove(path.c_str());
     ASSERT_TRUE(yox::display::screenshot(path));
     SDL_Surface* shot = IMG_Load(path.c_str());

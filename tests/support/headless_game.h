@@ -4,12 +4,11 @@
 
 #include "engine/core.h"
 #include "game/init.h"
+#include "tests/support/scratch.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-
-#include <unistd.h>  // getpid
 
 namespace test_support {
 
@@ -18,9 +17,7 @@ inline void start_headless_game(const std::string& tag) {
     if (started) return;
     started = true;
     namespace fs = std::filesystem;
-    const fs::path data_home =
-        fs::temp_directory_path() / ("varnok_" + tag + "_" + std::to_string(::getpid()));
-    fs::remove_all(data_home);
+    const fs::path data_home = scratch_dir() / ("varnok_" + tag);
     fs::create_directories(data_home);
     ::setenv("XDG_DATA_HOME", data_home.c_str(), 1);
     // The test window never has the focus; pads must still be heard.
