@@ -353,7 +353,7 @@ TEST_F(Events, FlushRemovesOnlyTheGivenTypes) {
         e.type = type;
         ASSERT_TRUE(SDL_PushEvent(&e)) << std::hex << type;
     };
-    auto types = [this] {
+    auto types = [] {
         std::vector<Uint32> t;
         for (const SDL_Event& e : drain()) t.push_back(e.type);
         return t;
