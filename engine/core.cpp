@@ -24,6 +24,8 @@ bool exiting = false;
 void start_common() {
     if (!SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMEPAD)) util::abort_on_error("SDL_Init");
     config::_init();
+    // Every hint before the audio thread starts: SDL2's hints are not thread-safe.
+    display::_configure();
     if (!TTF_Init()) util::abort_on_error("TTF_Init");
     if (!sound::_init()) util::abort_on_error("Sound initialization failed");
 }

@@ -32,9 +32,8 @@ void read_overrides() {
     }
 }
 
-// Steps shared by both start-ups: overrides, scale and the window itself.
+// Steps shared by both start-ups: scale and the window itself.
 void create_window(int width, int height, int scale, SDL_WindowFlags extra_flags) {
-    read_overrides();
     if (scale_override) scale = *scale_override;
     SDL_WindowFlags flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIGH_PIXEL_DENSITY | extra_flags;
     if (fullscreen_override.value_or(false)) flags |= SDL_WINDOW_FULLSCREEN;
@@ -44,9 +43,13 @@ void create_window(int width, int height, int scale, SDL_WindowFlags extra_flags
 
 }  // namespace
 
+void _configure() {
+    read_overrides();
+    SDL_SetHint(SDL_HINT_RENDER_VSYNC, vsync_override.value_or(true) ? "1" : "0");
+}
+
 void _init(int width, int height, int scale) {
     create_window(width, height, scale, 0);
-    SDL_SetHint(SDL_HINT_RENDER_VSYNC, vsync_override.value_or(true) ? "1" : "0");
     renderer = SDL_CreateRenderer(window, nullptr);
     // A missing renderer is not fatal: every drawing call then does nothing.
     if (renderer) {

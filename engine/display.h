@@ -10,7 +10,10 @@
 
 namespace yox::display {
 
-// Start-up and shut-down hooks of the core.
+// Start-up and shut-down hooks of the core. _configure reads the display keys and sets the
+// hints the renderer is made with; it runs before the sound starts SDL's audio thread,
+// which reads SDL2's unguarded hints.
+void _configure();
 void _init(int width, int height, int scale);
 void _init_opengl(int width, int height, int scale);
 void _shutdown();

@@ -64,6 +64,8 @@ SDL_Surface* wrap_surface(::SDL_Surface* surface);
 
 // SDL2's device index of the joystick with that instance id, or -1 with an error.
 int device_index_of(SDL_JoystickID instance_id);
+// SDL_Quit forgets every device; so does the event translation.
+void forget_announced_pads();
 
 }  // namespace detail
 }  // namespace sdl3

@@ -1,10 +1,15 @@
 #include "platform/backend.h"
 
+#include "platform/testing.h"
+
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <utility>
+#include <vector>
 
 namespace sdl3 {
 namespace {
@@ -31,6 +36,16 @@ constexpr std::size_t text_size = SDL_TEXTINPUTEVENT_TEXT_SIZE;
 
 // SDL3 hands out a pointer to the text; it has to outlive the SDL2 event it came from.
 char polled_text[text_size];
+
+// Pads whose added event went out and whose removed event has not.
+std::vector<SDL_JoystickID> announced_pads;
+// Device events the layer made up so that the pads announced match SDL2's device list.
+std::deque<SDL_Event> reconciled;
+// SDL2 loses device events: a removal drops the queued added event of a later pad, and a
+// full queue drops whatever comes. So the list is compared after a removal or a pile-up.
+bool reconcile_due = false;
+int events_this_drain = 0;
+constexpr int pile_up_events = 256;
 
 // The SDL3 type an SDL2 event becomes, or 0 when the layer drops it.
 Uint32 counterpart_type(const ::SDL_Event& e) {
@@ -68,6 +83,25 @@ Uint64 to_layer_time(Uint32 sdl2_ms) {
     return now_ns > age_ns ? now_ns - age_ns : 0;
 }
 
+// SDL2 passes on whatever scancode the system sent; one outside its enumeration must not
+// be loaded as the enum, so the bits are read as a plain int and such a key is unknown.
+SDL_Scancode checked_scancode(const ::SDL_Keysym& keysym) {
+    int raw = 0;
+    static_assert(sizeof raw == sizeof keysym.scancode);
+    std::memcpy(&raw, &keysym.scancode, sizeof raw);
+    return raw >= 0 && raw < ::SDL_NUM_SCANCODES ? static_cast<SDL_Scancode>(raw)
+                                                  : SDL_SCANCODE_UNKNOWN;
+}
+
+// Takes an event the layer drops out of the way; SDL2 leaves freeing a drop's string to
+// whoever takes the event.
+void discard(::SDL_Event& e) {
+    if (e.type == ::SDL_DROPFILE || e.type == ::SDL_DROPTEXT) {
+        ::SDL_free(e.drop.file);
+        e.drop.file = nullptr;
+    }
+}
+
 // Fills `out` from an SDL2 event that has a counterpart; text is copied into `text`.
 void translate_from_sdl2(const ::SDL_Event& in, Uint32 type, SDL_Event* out, char* text) {
     std::memset(out, 0, sizeof *out);
@@ -82,7 +116,7 @@ void translate_from_sdl2(const ::SDL_Event& in, Uint32 type, SDL_Event* out, cha
     case ::SDL_KEYDOWN:
     case ::SDL_KEYUP:
         out->key.windowID = in.key.windowID;
-        out->key.scancode = static_cast<SDL_Scancode>(in.key.keysym.scancode);
+        out->key.scancode = checked_scancode(in.key.keysym);
         out->key.key = static_cast<SDL_Keycode>(in.key.keysym.sym);
         out->key.mod = in.key.keysym.mod;
         out->key.down = in.key.state == SDL_PRESSED;
@@ -201,7 +235,9 @@ bool translate_to_sdl2(const SDL_Event& in, ::SDL_Event* out) {
         out->key.windowID = in.key.windowID;
         out->key.state = to_state(in.key.down);
         out->key.repeat = in.key.repeat ? 1 : 0;
-        out->key.keysym.scancode = static_cast<::SDL_Scancode>(in.key.scancode);
+        out->key.keysym.scancode = in.key.scancode >= 0 && in.key.scancode < SDL_SCANCODE_COUNT
+                                       ? static_cast<::SDL_Scancode>(in.key.scancode)
+                                       : ::SDL_SCANCODE_UNKNOWN;
         out->key.keysym.sym = static_cast<::SDL_Keycode>(in.key.key);
         out->key.keysym.mod = in.key.mod;
         return true;
@@ -288,29 +324,105 @@ int keep_outside_range(void* userdata, ::SDL_Event* event) {
     const auto* range = static_cast<const TypeRange*>(userdata);
     Uint32 type = counterpart_type(*event);
     if (type == 0) type = event->type;  // never delivered anyway
-    return type >= range->min && type <= range->max ? 0 : 1;
+    if (type < range->min || type > range->max) return 1;
+    discard(*event);
+    return 0;
+}
+
+bool is_announced(SDL_JoystickID id) {
+    return std::find(announced_pads.begin(), announced_pads.end(), id) != announced_pads.end();
+}
+
+SDL_Event device_event(Uint32 type, SDL_JoystickID id) {
+    SDL_Event e;
+    std::memset(&e, 0, sizeof e);
+    e.type = type;
+    e.common.timestamp = SDL_GetTicksNS();
+    e.gdevice.which = id;
+    return e;
+}
+
+// Queues an added event for every gamepad SDL2 lists that was not announced, and a removed
+// one for every announced pad SDL2 no longer lists.
+void reconcile_pads() {
+    std::vector<SDL_JoystickID> listed;
+    const int count = ::SDL_NumJoysticks();
+    for (int index = 0; index < count; ++index) {
+        const ::SDL_JoystickID id = ::SDL_JoystickGetDeviceInstanceID(index);
+        if (id >= 0 && ::SDL_IsGameController(index) == ::SDL_TRUE)
+            listed.push_back(static_cast<SDL_JoystickID>(id));
+    }
+    for (SDL_JoystickID id : announced_pads)
+        if (std::find(listed.begin(), listed.end(), id) == listed.end())
+            reconciled.push_back(device_event(SDL_EVENT_GAMEPAD_REMOVED, id));
+    for (SDL_JoystickID id : listed)
+        if (!is_announced(id)) reconciled.push_back(device_event(SDL_EVENT_GAMEPAD_ADDED, id));
+}
+
+// Keeps the announced pads in step with what goes out; false for an added event of a pad
+// already announced (its second added event would give it a second slot).
+bool note_device_event(const SDL_Event& e) {
+    if (e.type == SDL_EVENT_GAMEPAD_ADDED) {
+        if (is_announced(e.gdevice.which)) return false;
+        announced_pads.push_back(e.gdevice.which);
+    } else if (e.type == SDL_EVENT_GAMEPAD_REMOVED) {
+        std::erase(announced_pads, e.gdevice.which);
+    }
+    return true;
+}
+
+// The next SDL2 event that has a counterpart, translated; false once SDL2's queue is empty.
+bool poll_sdl2(SDL_Event* event) {
+    ::SDL_Event in;
+    while (::SDL_PollEvent(&in) == 1) {
+        ++events_this_drain;
+        const Uint32 type = counterpart_type(in);
+        if (in.type == ::SDL_CONTROLLERDEVICEADDED || in.type == ::SDL_CONTROLLERDEVICEREMOVED)
+            reconcile_due = true;
+        if (type == 0) {
+            discard(in);
+            continue;
+        }
+        translate_from_sdl2(in, type, event, polled_text);
+        if (!note_device_event(*event)) continue;
+        return true;
+    }
+    return false;
+}
+
+// The next made-up device event still in step with the announced pads.
+bool poll_reconciled(SDL_Event* event) {
+    while (!reconciled.empty()) {
+        *event = reconciled.front();
+        reconciled.pop_front();
+        if (event->type == SDL_EVENT_GAMEPAD_REMOVED && !is_announced(event->gdevice.which))
+            continue;
+        if (note_device_event(*event)) return true;
+    }
+    return false;
 }
 
 }  // namespace
 
 bool SDL_PollEvent(SDL_Event* event) {
-    ::SDL_Event in;
     if (!event) {
+        if (!reconciled.empty()) return true;
         // Events the layer drops must not count as waiting, so take them out here.
+        ::SDL_Event in;
         ::SDL_PumpEvents();
         while (::SDL_PeepEvents(&in, 1, ::SDL_PEEKEVENT, ::SDL_FIRSTEVENT, ::SDL_LASTEVENT) == 1) {
             if (counterpart_type(in) != 0) return true;
             ::SDL_PeepEvents(&in, 1, ::SDL_GETEVENT, ::SDL_FIRSTEVENT, ::SDL_LASTEVENT);
+            discard(in);
         }
         return false;
     }
-    while (::SDL_PollEvent(&in) == 1) {
-        const Uint32 type = counterpart_type(in);
-        if (type == 0) continue;
-        translate_from_sdl2(in, type, event, polled_text);
-        return true;
-    }
-    return false;
+    if (poll_reconciled(event) || poll_sdl2(event)) return true;
+    // SDL2's queue is drained: the moment to catch up with the device list.
+    if (reconcile_due || events_this_drain >= pile_up_events) reconcile_pads();
+    reconcile_due = false;
+    events_this_drain = 0;
+    return poll_reconciled(event);
 }
 
 bool SDL_PushEvent(SDL_Event* event) {
@@ -326,7 +438,20 @@ void SDL_PumpEvents() { ::SDL_PumpEvents(); }
 void SDL_FlushEvents(Uint32 min_type, Uint32 max_type) {
     TypeRange range{min_type, max_type};
     ::SDL_FilterEvents(keep_outside_range, &range);
+    std::erase_if(reconciled,
+                  [&](const SDL_Event& e) { return e.type >= min_type && e.type <= max_type; });
 }
+
+namespace detail {
+
+void forget_announced_pads() {
+    announced_pads.clear();
+    reconciled.clear();
+    reconcile_due = false;
+    events_this_drain = 0;
+}
+
+}  // namespace detail
 
 // SDL2 keeps one text-input state for the process; the window only has to be real.
 bool SDL_StartTextInput(SDL_Window* window) {
@@ -387,4 +512,27 @@ bool SDL_HideCursor() { return ::SDL_ShowCursor(SDL_DISABLE) >= 0; }
 
 bool SDL_CursorVisible() { return ::SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE; }
 
+namespace seam {
+
+bool queue_system_drop(const char* payload, bool is_text) {
+    if (!payload) return detail::fail_null("payload");
+    ::SDL_Event e{};
+    e.type = is_text ? ::SDL_DROPTEXT : ::SDL_DROPFILE;
+    e.drop.file = ::SDL_strdup(payload);
+    if (::SDL_PushEvent(&e) == 1) return true;
+    ::SDL_free(e.drop.file);
+    return false;
+}
+
+bool queue_system_key(int scancode, bool down) {
+    ::SDL_Event e{};
+    e.type = down ? ::SDL_KEYDOWN : ::SDL_KEYUP;
+    e.key.state = to_state(down);
+    // Written as bits: a value outside the enumeration must not pass through the enum type.
+    static_assert(sizeof scancode == sizeof e.key.keysym.scancode);
+    std::memcpy(&e.key.keysym.scancode, &scancode, sizeof scancode);
+    return ::SDL_PushEvent(&e) == 1;
+}
+
+}  // namespace seam
 }  // namespace sdl3

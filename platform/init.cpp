@@ -44,7 +44,10 @@ bool SDL_Init(SDL_InitFlags flags) {
     return true;
 }
 
-void SDL_Quit() { ::SDL_Quit(); }
+void SDL_Quit() {
+    ::SDL_Quit();
+    detail::forget_announced_pads();
+}
 
 SDL_InitFlags SDL_WasInit(SDL_InitFlags flags) { return ::SDL_WasInit(flags); }
 

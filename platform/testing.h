@@ -36,4 +36,10 @@ bool set_virtual_gamepad_axis(SDL_JoystickID id, SDL_GamepadAxis axis, Sint16 va
 bool set_virtual_gamepad_button(SDL_JoystickID id, SDL_GamepadButton button, bool down);
 bool get_virtual_gamepad_rumble(SDL_JoystickID id, VirtualRumble* rumble);
 
+// Events only the system makes, queued as SDL2 would queue them: a file (or, with `is_text`,
+// a piece of text) dropped on a window, with the string allocated the way SDL2 does; and a
+// key with any scancode, also one SDL2 does not know.
+bool queue_system_drop(const char* payload, bool is_text);
+bool queue_system_key(int scancode, bool down);
+
 }  // namespace sdl3::seam

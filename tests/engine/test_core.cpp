@@ -197,6 +197,21 @@ TEST_F(Engine, AFittingWindowKeepsItsSizeAndButtonsAndWheelLeaveThePosition) {
     EXPECT_FLOAT_EQ(yox::input::get_mouse().position.y, 50.0f);
 }
 
+TEST_F(Engine, TypedTextReachesTheInputInArrivalOrderForOneStep) {
+    // The second text is longer than one SDL2 text event carries, so it arrives in pieces.
+    const std::string texts[] = {"h\xc3\xa9", " a long line of typed text, \xe2\x82\xac and more"};
+    for (const std::string& text : texts) {
+        SDL_Event typed{};
+        typed.text.type = SDL_EVENT_TEXT_INPUT;
+        typed.text.text = text.c_str();
+        ASSERT_TRUE(SDL_PushEvent(&typed)) << SDL_GetError();
+    }
+    yox::core::update();
+    EXPECT_EQ(yox::input::get_text_input(), texts[0] + texts[1]);
+    yox::core::update();
+    EXPECT_EQ(yox::input::get_text_input(), "");
+}
+
 TEST_F(Engine, SimulatedButtonsArriveAtTheNextPumpOnly) {
     using yox::input::MouseButton;
     yox::input::simulate_mouse_button_down(MouseButton::X2);

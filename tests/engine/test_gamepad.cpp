@@ -1,13 +1,22 @@
 #include "engine/action.h"
 #include "engine/core.h"
 #include "engine/input.h"
+#include "engine/log.h"
 #include "game/controls.h"
 #include "platform/testing.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <iostream>
+#include <iterator>
+#include <map>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -278,6 +287,78 @@ TEST_F(Pads, AnyPadQueriesPreferTheLowerSlotOnATieAndASlotForgetsItsDeadZone) {
     EXPECT_NEAR(get_controller_axis(1, ControllerAxis::RIGHTY), 0.5f, 1e-4f);
     unplug(one);
     unplug(three);
+}
+
+// Pads plugged and unplugged in random bursts, several within one step and sometimes into a
+// full queue: after every burst the engine's connected pads must be exactly the plugged
+// ones, each fed by its own pad's buttons.
+TEST_F(Pads, TheEnginesPadsConvergeToThePluggedOnesAfterEveryBurst) {
+    std::ostringstream quiet;  // thousands of "Gamepad added" lines
+    yox::log::set_output(quiet);
+    std::mt19937 rng(15);
+    std::map<SDL_JoystickID, std::string> plugged;  // id -> the pad's unique name
+    int made = 0;
+    auto plug_one = [&] {
+        const std::string name = "Burst Pad " + std::to_string(++made);
+        seam::VirtualGamepad pad;
+        pad.name = name.c_str();  // SDL copies it
+        pad.vendor_id = 0x1209;
+        pad.product_id = static_cast<Uint16>(made);  // SDL names pads of one GUID alike
+        SDL_JoystickID id = 0;
+        ASSERT_TRUE(seam::attach_virtual_gamepad(pad, &id)) << SDL_GetError();
+        plugged[id] = name;
+    };
+    auto unplug_one = [&] {
+        auto it = std::next(plugged.begin(),
+                            std::uniform_int_distribution<long>(0, std::ssize(plugged) - 1)(rng));
+        ASSERT_TRUE(seam::detach_virtual_gamepad(it->first));
+        plugged.erase(it);
+    };
+    auto fill_queue = [] {
+        SDL_Event user{};
+        user.type = SDL_EVENT_USER;
+        while (SDL_PushEvent(&user)) {
+        }
+    };
+    // Slot of each connected pad, by name.
+    auto engine_pads = [] {
+        std::map<std::string, std::uint32_t> slots;
+        for (std::uint32_t i = 0; i < get_controller_count(); ++i)
+            if (is_controller_connected(i)) slots[get_controller_name(i)] = i;
+        return slots;
+    };
+
+    int operations = 0;
+    for (int burst = 0; burst < 600; ++burst) {
+        if (burst % 150 == 149) fill_queue();
+        const int length = std::uniform_int_distribution<int>(1, 8)(rng);
+        for (int k = 0; k < length; ++k) {
+            const bool add = plugged.empty() || (plugged.size() < 5 && rng() % 2 == 0);
+            add ? plug_one() : unplug_one();
+            ++operations;
+            if (rng() % 4 == 0) yox::core::update();
+        }
+        yox::core::update();
+
+        SCOPED_TRACE(::testing::Message() << "burst " << burst);
+        const auto slots = engine_pads();
+        ASSERT_EQ(slots.size(), plugged.size());
+        for (const auto& [id, name] : plugged)
+            ASSERT_TRUE(slots.contains(name)) << name << " is plugged but the engine lacks it";
+        for (const auto& [id, name] : plugged)
+            seam::set_virtual_gamepad_button(id, SDL_GAMEPAD_BUTTON_SOUTH, true);
+        yox::core::update();
+        for (const auto& [id, name] : plugged)
+            ASSERT_TRUE(get_controller_button_down(slots.at(name), ControllerButton::SOUTH)) << name;
+        for (const auto& [id, name] : plugged)
+            seam::set_virtual_gamepad_button(id, SDL_GAMEPAD_BUTTON_SOUTH, false);
+        yox::core::update();
+    }
+    EXPECT_GT(operations, 2000);
+    while (!plugged.empty()) unplug_one();
+    yox::core::update();
+    EXPECT_EQ(get_controller_count(), 0u);
+    yox::log::set_output(std::cerr);
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ struct ScriptedClock {
     using rep = duration::rep;
     using period = duration::period;
     using time_point = std::chrono::time_point<ScriptedClock>;
-    static constexpr bool is_steady = false;
+    [[maybe_unused]] static constexpr bool is_steady = false;  // required of a clock, unused here
 
     static inline std::deque<std::int64_t> readings;
     static inline std::int64_t last = 0;

@@ -58,7 +58,7 @@ struct JumpingClock {
     using rep = duration::rep;
     using period = duration::period;
     using time_point = std::chrono::time_point<JumpingClock>;
-    static constexpr bool is_steady = true;
+    [[maybe_unused]] static constexpr bool is_steady = true;  // required of a clock, unused here
 
     static inline std::int64_t ns = 0;
 

@@ -278,6 +278,61 @@ TEST_F(Events, EventsWithoutCounterpartAreSkipped) {
     EXPECT_EQ(out[0].key.scancode, SDL_SCANCODE_A);
 }
 
+// SDL2 allocates a drop's string for whoever takes the event; LeakSanitizer sees any that
+// the layer takes and forgets. Every way an event can leave the queue is tried.
+TEST_F(Events, DroppedFilesAndTextAreFreedWhereverTheyLeaveTheQueue) {
+    struct Case {
+        const char* how;
+        void (*take)();
+    };
+    const Case cases[] = {
+        {"poll", [] { drain(); }},
+        {"peek", [] { EXPECT_FALSE(SDL_PollEvent(nullptr)); }},
+        {"flush", [] { SDL_FlushEvents(SDL_EVENT_FIRST, SDL_EVENT_LAST); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        for (int i = 0; i < 50; ++i) {
+            ASSERT_TRUE(sdl3::seam::queue_system_drop("/home/player/Pictures/dropped.png", false));
+            ASSERT_TRUE(sdl3::seam::queue_system_drop("some dragged text", true));
+        }
+        c.take();
+        EXPECT_TRUE(drain().empty()) << "drops have no counterpart and must not arrive";
+    }
+    EXPECT_FALSE(sdl3::seam::queue_system_drop(nullptr, false));
+}
+
+// SDL2 hands on scancodes beyond its enumeration; they arrive as the unknown key, whether
+// SDL2 or the layer's own caller queued them.
+TEST_F(Events, ScancodesOutsideTheEnumerationArriveAsUnknown) {
+    struct Case {
+        int scancode;
+        SDL_Scancode expected;
+    };
+    const Case cases[] = {
+        {5000, SDL_SCANCODE_UNKNOWN},
+        {SDL_SCANCODE_COUNT, SDL_SCANCODE_UNKNOWN},
+        {-1, SDL_SCANCODE_UNKNOWN},
+        {SDL_SCANCODE_COUNT - 1, static_cast<SDL_Scancode>(SDL_SCANCODE_COUNT - 1)},
+        {SDL_SCANCODE_A, SDL_SCANCODE_A},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scancode);
+        ASSERT_TRUE(sdl3::seam::queue_system_key(c.scancode, true));
+        SDL_Event pushed = zeroed();
+        pushed.key.type = SDL_EVENT_KEY_UP;
+        pushed.key.scancode = static_cast<SDL_Scancode>(c.scancode);
+        ASSERT_TRUE(SDL_PushEvent(&pushed));
+        const std::vector<SDL_Event> out = drain();
+        ASSERT_EQ(out.size(), 2u);
+        EXPECT_EQ(out[0].type, SDL_EVENT_KEY_DOWN);
+        EXPECT_TRUE(out[0].key.down);
+        EXPECT_EQ(out[0].key.scancode, c.expected);
+        EXPECT_EQ(out[1].type, SDL_EVENT_KEY_UP);
+        EXPECT_EQ(out[1].key.scancode, c.expected);
+    }
+}
+
 TEST_F(Events, PollWithoutEventOnlyPeeks) {
     EXPECT_FALSE(SDL_PollEvent(nullptr));
     SDL_Event in = zeroed();
@@ -298,7 +353,7 @@ TEST_F(Events, FlushRemovesOnlyTheGivenTypes) {
         e.type = type;
         ASSERT_TRUE(SDL_PushEvent(&e)) << std::hex << type;
     };
-    auto types = [this] {
+    auto types = [] {
         std::vector<Uint32> t;
         for (const SDL_Event& e : drain()) t.push_back(e.type);
         return t;

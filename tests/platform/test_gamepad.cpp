@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -105,6 +106,56 @@ TEST_F(Gamepads, PadGoneBeforeThePollIsNotAnnounced) {
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].type, SDL_EVENT_GAMEPAD_REMOVED);
     EXPECT_EQ(events[0].gdevice.which, id);
+}
+
+// The device events that came out, as (type, id) pairs; others are left out.
+std::vector<std::pair<Uint32, SDL_JoystickID>> device_events(const std::vector<SDL_Event>& events) {
+    std::vector<std::pair<Uint32, SDL_JoystickID>> out;
+    for (const SDL_Event& e : events)
+        if (e.type == SDL_EVENT_GAMEPAD_ADDED || e.type == SDL_EVENT_GAMEPAD_REMOVED)
+            out.emplace_back(e.type, e.gdevice.which);
+    return out;
+}
+
+TEST_F(Gamepads, APadWhoseAddedEventSdlLostIsStillAnnounced) {
+    using Device = std::pair<Uint32, SDL_JoystickID>;
+    const SDL_JoystickID a = attach();
+    ASSERT_EQ(device_events(drain()), (std::vector<Device>{{SDL_EVENT_GAMEPAD_ADDED, a}}));
+
+    // SDL2 drops the later pad's queued added event when a lower-numbered one leaves.
+    const SDL_JoystickID b = attach();
+    ASSERT_TRUE(vt::detach_virtual_gamepad(a));
+    EXPECT_EQ(device_events(drain()),
+              (std::vector<Device>{{SDL_EVENT_GAMEPAD_REMOVED, a}, {SDL_EVENT_GAMEPAD_ADDED, b}}));
+
+    // Once announced, a pad is not announced twice, and it leaves once.
+    SDL_Event again{};
+    again.gdevice.type = SDL_EVENT_GAMEPAD_ADDED;
+    again.gdevice.which = b;
+    ASSERT_TRUE(SDL_PushEvent(&again)) << SDL_GetError();
+    EXPECT_TRUE(device_events(drain()).empty());
+    ASSERT_TRUE(vt::detach_virtual_gamepad(b));
+    EXPECT_EQ(device_events(drain()), (std::vector<Device>{{SDL_EVENT_GAMEPAD_REMOVED, b}}));
+    EXPECT_TRUE(drain().empty());
+}
+
+TEST_F(Gamepads, DeviceEventsLostToAFullQueueAreMadeUpFor) {
+    using Device = std::pair<Uint32, SDL_JoystickID>;
+    const SDL_JoystickID leaving = attach();
+    drain();
+    auto fill_queue = [] {
+        SDL_Event user{};
+        user.type = SDL_EVENT_USER;
+        while (SDL_PushEvent(&user)) {
+        }
+    };
+    fill_queue();
+    const SDL_JoystickID arriving = attach();
+    ASSERT_TRUE(vt::detach_virtual_gamepad(leaving));
+    const std::vector<SDL_Event> events = drain();
+    EXPECT_GT(events.size(), 60000u) << "the queue was not full";
+    EXPECT_EQ(device_events(events), (std::vector<Device>{{SDL_EVENT_GAMEPAD_REMOVED, leaving},
+                                                          {SDL_EVENT_GAMEPAD_ADDED, arriving}}));
 }
 
 TEST_F(Gamepads, AxisValuesArriveExactly) {
