@@ -5,17 +5,16 @@
 #include "game/game.h"
 #include "game/init.h"
 #include "game/world.h"
+#include "tests/support/allocation_count.h"  // replaces operator new for this program
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -30,24 +29,6 @@ void draw_baseline();
 void close_baseline();
 }  // namespace frame_bench
 
-namespace {
-
-std::atomic<long> allocations{0};
-
-}  // namespace
-
-// Counts every allocation of the process, so a steady frame can be shown to make none;
-// the storage comes from the usual aligned allocator so that every delete matches.
-void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    return ::operator new(size, std::align_val_t{__STDCPP_DEFAULT_NEW_ALIGNMENT__});
-}
-void operator delete(void* p) noexcept {
-    ::operator delete(p, std::align_val_t{__STDCPP_DEFAULT_NEW_ALIGNMENT__});
-}
-void operator delete(void* p, std::size_t) noexcept {
-    ::operator delete(p, std::align_val_t{__STDCPP_DEFAULT_NEW_ALIGNMENT__});
-}
 
 namespace {
 
@@ -133,11 +114,11 @@ void BM_BusyFrameAgainstSdl2(benchmark::State& state) {
     std::vector<double> ours, baseline, ratios;
     long steady_allocations = 0;
     for (auto _ : state) {
-        const long before = allocations.load();
+        const long before = test_support::get_allocation_count();
         const auto t0 = Clock::now();
         draw_ours(game);
         const auto t1 = Clock::now();
-        steady_allocations += allocations.load() - before;
+        steady_allocations += test_support::get_allocation_count() - before;
         frame_bench::draw_baseline();
         const auto t2 = Clock::now();
         ours.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());

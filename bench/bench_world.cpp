@@ -4,7 +4,7 @@
 #include "game/init.h"
 #include "game/world.h"
 
-#include "../tests/support/allocation_count.h"  // replaces operator new for this program
+#include "tests/support/allocation_count.h"  // replaces operator new for this program
 
 #include <benchmark/benchmark.h>
 

@@ -3,6 +3,7 @@
 #include "engine/display.h"
 #include "engine/draw.h"
 #include "engine/util.h"
+#include "tests/support/allocation_count.h"  // replaces operator new for this program
 
 #include <gtest/gtest.h>
 
@@ -10,29 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
-#include <new>
 #include <string>
-
-namespace {
-
-// Allocations are counted only on the thread that asks, while it asks: the mixer's thread
-// and the test framework stay out of the count.
-thread_local bool counting = false;
-long allocations = 0;
-
-}  // namespace
-
-// The storage comes from the usual aligned allocator, so that every delete matches its new.
-void* operator new(std::size_t size) {
-    if (counting) ++allocations;
-    return ::operator new(size, std::align_val_t{__STDCPP_DEFAULT_NEW_ALIGNMENT__});
-}
-void operator delete(void* p) noexcept {
-    ::operator delete(p, std::align_val_t{__STDCPP_DEFAULT_NEW_ALIGNMENT__});
-}
-void operator delete(void* p, std::size_t) noexcept {
-    ::operator delete(p, std::align_val_t{__STDCPP_DEFAULT_NEW_ALIGNMENT__});
-}
 
 namespace {
 
@@ -211,11 +190,10 @@ TEST_F(Text, CachedTextsAreDrawnAndMeasuredWithoutAllocating) {
         }
     };
     frame();  // renders, measures and fills the caches
-    allocations = 0;
-    counting = true;
+    if (!test_support::counts_allocations) GTEST_SKIP() << "allocations are not counted here";
+    const long before = test_support::get_thread_allocation_count();
     for (int i = 0; i < 50; ++i) frame();
-    counting = false;
-    EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(test_support::get_thread_allocation_count() - before, 0);
     EXPECT_EQ(draw::detail::text_cache_size(), 8u);  // every draw above was a hit
 }
 

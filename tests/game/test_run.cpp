@@ -4,7 +4,7 @@
 #include "game/controls.h"
 #include "game/world.h"
 
-#include "../support/allocation_count.h"  // replaces operator new for this program
+#include "tests/support/allocation_count.h"  // replaces operator new for this program
 #include "../support/autopilot.h"
 #include "../support/game_fakes.h"
 
