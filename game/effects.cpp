@@ -3,7 +3,7 @@
 #include "engine/draw.h"
 #include "engine/random.h"
 #include "game/geometry.h"
-#include "game/globals.h"
+#include "game/helpers.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 #include "engine/draw.h"
 #include "engine/util.h"
 #include "game/geometry.h"
-#include "game/globals.h"
+#include "game/helpers.h"
 #include "game/world.h"
 
 #include <algorithm>

@@ -5,7 +5,7 @@
 #include "engine/random.h"
 #include "game/entities.h"
 #include "game/geometry.h"
-#include "game/globals.h"
+#include "game/helpers.h"
 #include "game/world.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "game/menu.h"
 
 #include "game/geometry.h"
-#include "game/globals.h"
+#include "game/helpers.h"
 
 #include <algorithm>
 #include <cmath>

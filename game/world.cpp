@@ -5,7 +5,7 @@
 #include "engine/easing.h"
 #include "engine/random.h"
 #include "game/geometry.h"
-#include "game/globals.h"
+#include "game/helpers.h"
 
 #include <algorithm>
 #include <cmath>
