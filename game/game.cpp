@@ -14,7 +14,9 @@ constexpr yox::Color WHITE{255, 255, 255, 255};
 constexpr yox::Color GOLD{255, 220, 60, 255};
 constexpr yox::Color BLACK{0, 0, 0, 255};
 
-bool uses_gamepad() { return yox::input::get_last_device() == yox::input::InputDevice::CONTROLLER; }
+bool uses_controller() {
+    return yox::input::get_last_device() == yox::input::InputDevice::CONTROLLER;
+}
 
 }  // namespace
 
@@ -97,7 +99,7 @@ void Game::draw() {
         draw_paused();
 
     yox::Vec2<float> point;
-    if (uses_gamepad()) {
+    if (uses_controller()) {
         if (!world.player.alive || world.game_over || paused) return;
         const float angle = world.player.aim_angle;
         point = world.player.pos + PLAYER_CENTRE +
@@ -109,13 +111,13 @@ void Game::draw() {
 }
 
 void Game::draw_paused() const {
-    const bool gamepad = uses_gamepad();
+    const bool controller = uses_controller();
     yox::draw::rect_fill({{0.0f, 0.0f}, SCREEN_SIZE}, yox::Color{0, 0, 0, 150});
     gfx::text_shadow("font_xl", "PAUSED", {SCREEN_CENTRE.x, 300.0f}, GOLD, yox::TextJustify::CENTER,
                      5.0f);
-    gfx::text_shadow("font_m", gamepad ? "START TO RESUME" : "P / ESC TO RESUME",
+    gfx::text_shadow("font_m", controller ? "START TO RESUME" : "P / ESC TO RESUME",
                      {SCREEN_CENTRE.x, 390.0f}, WHITE, yox::TextJustify::CENTER, 3.0f);
-    gfx::text_shadow("font_m", gamepad ? "BACK TO QUIT TO MENU" : "Q TO QUIT TO MENU",
+    gfx::text_shadow("font_m", controller ? "BACK TO QUIT TO MENU" : "Q TO QUIT TO MENU",
                      {SCREEN_CENTRE.x, 425.0f}, WHITE, yox::TextJustify::CENTER, 3.0f);
 }
 
@@ -130,8 +132,8 @@ void Game::draw_game_over() const {
                      yox::Color{255, 70, 50, 255}, yox::TextJustify::CENTER, 5.0f);
 
     if (t >= 0.8f) {
-        gfx::text_shadow("font_l", "SCORE " + std::to_string(world.score), {SCREEN_CENTRE.x, 330.0f},
-                         WHITE, yox::TextJustify::CENTER, 3.0f);
+        gfx::text_shadow("font_l", "SCORE " + std::to_string(world.score),
+                         {SCREEN_CENTRE.x, 330.0f}, WHITE, yox::TextJustify::CENTER, 3.0f);
         gfx::text_shadow("font_m", "REACHED WAVE " + std::to_string(world.wave),
                          {SCREEN_CENTRE.x, 375.0f}, yox::Color{200, 200, 200, 255},
                          yox::TextJustify::CENTER, 3.0f);
@@ -140,11 +142,11 @@ void Game::draw_game_over() const {
                              yox::TextJustify::CENTER, 3.0f);
     }
     if (t > 1.2f) {
-        const bool gamepad = uses_gamepad();
+        const bool controller = uses_controller();
         gfx::text_shadow("font_m",
-                         gamepad ? "PRESS A TO PLAY AGAIN" : "CLICK OR ENTER TO PLAY AGAIN",
+                         controller ? "PRESS A TO PLAY AGAIN" : "CLICK OR ENTER TO PLAY AGAIN",
                          {SCREEN_CENTRE.x, 520.0f}, WHITE, yox::TextJustify::CENTER, 3.0f);
-        gfx::text_shadow("font_m", gamepad ? "B FOR MENU" : "ESC FOR MENU", {SCREEN_CENTRE.x, 555.0f},
-                         WHITE, yox::TextJustify::CENTER, 3.0f);
+        gfx::text_shadow("font_m", controller ? "B FOR MENU" : "ESC FOR MENU",
+                         {SCREEN_CENTRE.x, 555.0f}, WHITE, yox::TextJustify::CENTER, 3.0f);
     }
 }

@@ -17,7 +17,7 @@ constexpr yox::Color FLYBY_TINTS[] = {
 struct ControlRow {
     const char* label;
     const char* keyboard;
-    const char* gamepad;
+    const char* controller;
 };
 
 constexpr ControlRow CONTROL_ROWS[] = {
@@ -100,23 +100,24 @@ void Menu::draw() {
                      yox::TextJustify::CENTER, 5.0f);
 
     yox::draw::rect_fill({{262.0f, 330.0f}, {500.0f, 200.0f}}, yox::Color{0, 0, 0, 150});
-    const bool gamepad = yox::input::get_last_device() == yox::input::InputDevice::CONTROLLER;
+    const bool controller = yox::input::get_last_device() == yox::input::InputDevice::CONTROLLER;
     float row_y = 350.0f;
     for (const ControlRow& row : CONTROL_ROWS) {
         gfx::text_shadow("font_s", row.label, {290.0f, row_y}, GOLD, yox::TextJustify::LEFT, 2.0f);
-        gfx::text_shadow("font_s", gamepad ? row.gamepad : row.keyboard, {400.0f, row_y}, WHITE,
-                         yox::TextJustify::LEFT, 2.0f);
+        gfx::text_shadow("font_s", controller ? row.controller : row.keyboard, {400.0f, row_y},
+                         WHITE, yox::TextJustify::LEFT, 2.0f);
         row_y += 28.0f;
     }
 
     if (std::fmod(elapsed, 1.0f) < 0.65f)
-        gfx::text_shadow("font_m", gamepad ? "PRESS A TO START" : "CLICK OR PRESS ENTER TO START",
+        gfx::text_shadow("font_m",
+                         controller ? "PRESS A TO START" : "CLICK OR PRESS ENTER TO START",
                          {SCREEN_CENTRE.x, 570.0f}, WHITE, yox::TextJustify::CENTER, 3.0f);
     gfx::text_shadow("font_m", "HI SCORE " + std::to_string(best_score), {SCREEN_CENTRE.x, 20.0f},
                      GOLD, yox::TextJustify::CENTER, 3.0f);
     gfx::text_shadow("font_s", "QUILLORA", {1008.0f, 744.0f}, WHITE, yox::TextJustify::RIGHT, 2.0f);
 
-    if (!gamepad) {
+    if (!controller) {
         const yox::Vec2<float> mouse = yox::input::get_mouse().position;
         yox::draw::sprite(yox::assets::get_texture("cursor"), {mouse.x - 20.0f, mouse.y - 20.0f});
     }
