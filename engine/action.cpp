@@ -64,8 +64,8 @@ void evaluate(const Binding& binding, Evaluation& e) {
         e.down |= get_controller_button_down(b->controller_index, b->button);
         e.up |= get_controller_button_up(b->controller_index, b->button);
     } else if (const auto* b = std::get_if<ControllerAxisBinding>(&binding)) {
-        // Any pad: each slot is tested on its own, so pads pulling opposite ways cannot
-        // hide the one that passes.
+        // Any controller: each slot is tested on its own, so controllers pulling opposite ways
+        // cannot hide the one that passes.
         if (b->controller_index != ANY_CONTROLLER) {
             evaluate_axis(*b, b->controller_index, e);
         } else {

@@ -1,4 +1,4 @@
-// Named actions ("jump", "confirm") over key, mouse-button and gamepad bindings,
+// Named actions ("jump", "confirm") over key, mouse-button and controller bindings,
 // evaluated once per step after the events.
 #pragma once
 

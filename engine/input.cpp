@@ -79,7 +79,7 @@ ControllerState* slot_for(std::uint32_t joystick_id) {
 
 bool slot_free(std::size_t i) { return i >= controller.size() || !controller[i].gamepad; }
 
-std::string pad_identity(SDL_Gamepad* gamepad, std::uint32_t joystick_id) {
+std::string controller_identity(SDL_Gamepad* gamepad, std::uint32_t joystick_id) {
     const char* serial = SDL_GetGamepadSerial(gamepad);
     if (serial && *serial) return std::string("serial:") + serial;
     char guid[33] = {};
@@ -113,7 +113,7 @@ bool any_slot(std::uint32_t index, Query query) {
     return index < controller.size() && query(controller[index]);
 }
 
-bool pad_capability(std::uint32_t index, const char* property) {
+bool controller_capability(std::uint32_t index, const char* property) {
     return any_slot(index, [property](const ControllerState& state) {
         return state.gamepad &&
                SDL_GetBooleanProperty(SDL_GetGamepadProperties(state.gamepad), property, false);
@@ -231,8 +231,8 @@ void _append_text(const char* text) {
 }
 
 void _controller_added(std::uint32_t joystick_id) {
-    // A second ADDED for a pad that already has a slot would leave that slot holding an
-    // open pad that nothing can ever remove: free it first.
+    // A second ADDED for a controller that already has a slot would leave that slot holding an
+    // open controller that nothing can ever remove: free it first.
     if (controller_id_map.count(joystick_id)) _controller_removed(joystick_id);
 
     SDL_Gamepad* gamepad = SDL_IsGamepad(joystick_id) ? SDL_OpenGamepad(joystick_id) : nullptr;
@@ -240,7 +240,7 @@ void _controller_added(std::uint32_t joystick_id) {
         log::warn("Failed to open gamepad: {}", joystick_id);
         return;
     }
-    const std::string identity = pad_identity(gamepad, joystick_id);
+    const std::string identity = controller_identity(gamepad, joystick_id);
     const std::size_t i = choose_slot(identity);
     if (i >= controller.size()) controller.resize(i + 1);
     if (i >= slot_owner.size()) slot_owner.resize(i + 1);
@@ -453,11 +453,11 @@ bool rumble_controller_triggers(std::uint32_t index, float left, float right,
 }
 
 bool controller_has_rumble(std::uint32_t index) {
-    return pad_capability(index, SDL_PROP_GAMEPAD_CAP_RUMBLE_BOOLEAN);
+    return controller_capability(index, SDL_PROP_GAMEPAD_CAP_RUMBLE_BOOLEAN);
 }
 
 bool controller_has_trigger_rumble(std::uint32_t index) {
-    return pad_capability(index, SDL_PROP_GAMEPAD_CAP_TRIGGER_RUMBLE_BOOLEAN);
+    return controller_capability(index, SDL_PROP_GAMEPAD_CAP_TRIGGER_RUMBLE_BOOLEAN);
 }
 
 std::uint32_t get_controller_count() { return static_cast<std::uint32_t>(controller.size()); }

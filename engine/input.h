@@ -1,4 +1,4 @@
-// Keyboard, mouse, text and gamepad state for the current step, the last device used,
+// Keyboard, mouse, text and controller state for the current step, the last device used,
 // system cursors and synthetic events. The core's event pump feeds the hooks.
 #pragma once
 
@@ -274,7 +274,7 @@ enum class CursorId : int {
 
 enum class InputDevice : int { KEYBOARD_MOUSE = 0, CONTROLLER = 1 };
 
-// Numbered as SDL's gamepad buttons: positional, SOUTH is the bottom face button.
+// Numbered as SDL_GamepadButton: positional, SOUTH is the bottom face button.
 enum class ControllerButton : int {
     SOUTH, EAST, WEST, NORTH, BACK, GUIDE, START, LEFT_STICK, RIGHT_STICK, LEFT_SHOULDER,
     RIGHT_SHOULDER, DPAD_UP, DPAD_DOWN, DPAD_LEFT, DPAD_RIGHT, MISC1, RIGHT_PADDLE1,
@@ -286,7 +286,7 @@ enum class ControllerAxis : int { LEFTX, LEFTY, RIGHTX, RIGHTY, LEFT_TRIGGER, RI
 // Any value other than LEFT selects the right stick.
 enum class ControllerStick : int { LEFT = 0, RIGHT = 1 };
 
-// Slot index that means every gamepad.
+// Slot index that means every controller.
 inline constexpr std::uint32_t ANY_CONTROLLER = 0xFFFFFFFFu;
 
 inline constexpr int key_count = 512;
@@ -365,11 +365,11 @@ void simulate_mouse_move(const Vec2<float>& position);
 void simulate_mouse_button_down(MouseButton button);
 void simulate_mouse_button_up(MouseButton button);
 
-// Gamepads, by slot index or ANY_CONTROLLER.
+// Controllers, by slot index or ANY_CONTROLLER.
 bool get_controller_button(std::uint32_t index, ControllerButton button);
 bool get_controller_button_down(std::uint32_t index, ControllerButton button);
 bool get_controller_button_up(std::uint32_t index, ControllerButton button);
-// Dead-zoned reading; for any pad, the one of largest magnitude.
+// Dead-zoned reading; for any controller, the one of largest magnitude.
 float get_controller_axis(std::uint32_t index, ControllerAxis axis);
 Vec2<float> get_controller_stick(std::uint32_t index, ControllerStick stick);
 void set_controller_dead_zone(std::uint32_t index, float dead_zone);

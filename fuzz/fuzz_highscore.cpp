@@ -4,7 +4,7 @@
 // and a file that holds no score being written over (it may be a damaged best score).
 #include "engine/assets.h"
 #include "engine/log.h"
-#include "game/globals.h"
+#include "game/helpers.h"
 
 #include "fuzz/support.h"
 

@@ -3,6 +3,7 @@
 #include "engine/assets.h"
 #include "engine/draw.h"
 #include "engine/random.h"
+#include "game/geometry.h"
 
 namespace {
 
@@ -14,7 +15,7 @@ Background::Background() {
     clouds.reserve(6);
     for (int i = 0; i < 6; ++i) {
         Cloud cloud;
-        cloud.x = yox::random::between(0.0f, 1024.0f);
+        cloud.x = yox::random::between(0.0f, SCREEN_W);
         cloud.y = yox::random::between(30.0f, 170.0f);
         cloud.speed = yox::random::between(8.0f, 25.0f);
         cloud.scale = yox::random::between(0.6f, 1.4f);
@@ -26,7 +27,7 @@ void Background::update(float dt) {
     for (Cloud& cloud : clouds) {
         const float x = cloud.x + cloud.speed * dt;
         const float r = 120.0f * cloud.scale;
-        if (x - r > 1024.0f) {
+        if (x - r > SCREEN_W) {
             cloud.x = -r;
             cloud.y = yox::random::between(30.0f, 170.0f);
         } else {

@@ -11,7 +11,7 @@ void key(const char* action, Key k) { bind_action(action, KeyBinding{k}); }
 
 void mouse(const char* action, MouseButton b) { bind_action(action, MouseButtonBinding{b}); }
 
-void pad(const char* action, ControllerButton b) {
+void button(const char* action, ControllerButton b) {
     bind_action(action, ControllerButtonBinding{b, ANY_CONTROLLER});
 }
 
@@ -26,46 +26,46 @@ void bind() {
 
     key("left", Key::A);
     key("left", Key::LEFT);
-    pad("left", ControllerButton::DPAD_LEFT);
+    button("left", ControllerButton::DPAD_LEFT);
     axis("left", ControllerAxis::LEFTX, 0.05f, false);
 
     key("right", Key::D);
     key("right", Key::RIGHT);
-    pad("right", ControllerButton::DPAD_RIGHT);
+    button("right", ControllerButton::DPAD_RIGHT);
     axis("right", ControllerAxis::LEFTX, 0.05f, true);
 
     key("jump", Key::W);
     key("jump", Key::SPACE);
     key("jump", Key::UP);
-    pad("jump", ControllerButton::SOUTH);
+    button("jump", ControllerButton::SOUTH);
 
     mouse("fire", MouseButton::LEFT);
-    pad("fire", ControllerButton::RIGHT_SHOULDER);
+    button("fire", ControllerButton::RIGHT_SHOULDER);
     axis("fire", ControllerAxis::RIGHT_TRIGGER, 0.3f, true);
 
     key("dash", Key::LSHIFT);
     key("dash", Key::RSHIFT);
     mouse("dash", MouseButton::RIGHT);
-    pad("dash", ControllerButton::LEFT_SHOULDER);
-    pad("dash", ControllerButton::EAST);
+    button("dash", ControllerButton::LEFT_SHOULDER);
+    button("dash", ControllerButton::EAST);
     axis("dash", ControllerAxis::LEFT_TRIGGER, 0.3f, true);
 
     key("pause", Key::P);
     key("pause", Key::ESCAPE);
-    pad("pause", ControllerButton::START);
+    button("pause", ControllerButton::START);
 
     key("confirm", Key::RETURN);
     key("confirm", Key::SPACE);
     mouse("confirm", MouseButton::LEFT);
-    pad("confirm", ControllerButton::SOUTH);
-    pad("confirm", ControllerButton::START);
+    button("confirm", ControllerButton::SOUTH);
+    button("confirm", ControllerButton::START);
 
     key("back", Key::ESCAPE);
-    pad("back", ControllerButton::EAST);
-    pad("back", ControllerButton::BACK);
+    button("back", ControllerButton::EAST);
+    button("back", ControllerButton::BACK);
 
     key("quit", Key::Q);
-    pad("quit", ControllerButton::BACK);
+    button("quit", ControllerButton::BACK);
 }
 
 }  // namespace controls

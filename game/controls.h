@@ -1,4 +1,4 @@
-// The game's control bindings: which keys, buttons and gamepad controls drive each action.
+// The game's control bindings: which keys, mouse buttons and controller inputs drive each action.
 #pragma once
 
 namespace controls {

@@ -2,15 +2,14 @@
 
 #include "engine/draw.h"
 #include "engine/random.h"
-#include "game/globals.h"
+#include "game/geometry.h"
+#include "game/helpers.h"
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 namespace {
 
-constexpr float PI = std::numbers::pi_v<float>;
 constexpr float TWO_PI = 2.0f * PI;
 
 float u(float a, float b) { return yox::random::between(a, b); }
@@ -72,7 +71,7 @@ constexpr std::size_t PENDING_ROOM = 32;
 
 }  // namespace
 
-Effects::Effects() : camera({1024.0f, 768.0f}) {
+Effects::Effects() : camera(SCREEN_SIZE) {
     camera.set_shake_decay(45.0f);
     particles.reserve(MAX_PARTICLES);
     texts.reserve(TEXT_ROOM);
@@ -83,7 +82,7 @@ void Effects::clear() {
     particles.clear();
     texts.clear();
     pending.clear();
-    camera.snap_to({512.0f, 384.0f});
+    camera.snap_to(SCREEN_CENTRE);
     flash_timer = 0.0f;
 }
 
@@ -262,5 +261,5 @@ void Effects::draw_flash() const {
     if (flash_timer <= 0.0f) return;
     yox::Color c = flash_color;
     c.a = static_cast<std::uint8_t>(static_cast<float>(flash_color.a) * flash_timer / flash_duration);
-    yox::draw::rect_fill({{0.0f, 0.0f}, {1024.0f, 768.0f}}, c);
+    yox::draw::rect_fill({{0.0f, 0.0f}, SCREEN_SIZE}, c);
 }

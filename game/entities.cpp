@@ -3,41 +3,32 @@
 #include "engine/assets.h"
 #include "engine/draw.h"
 #include "engine/util.h"
-#include "game/globals.h"
+#include "game/geometry.h"
+#include "game/helpers.h"
 #include "game/world.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <numbers>
 #include <string>
-
-namespace {
-
-constexpr float PI = std::numbers::pi_v<float>;
-constexpr float GROUND = 760.0f;
-
-float length(const yox::Vec2<float>& v) { return std::sqrt(v.x * v.x + v.y * v.y); }
-
-}  // namespace
 
 void Bullet::update(float dt) {
     pos += vel * dt;
     life -= dt;
     if (bounces > 0) {
         const float r = radius;
-        const bool off_y = pos.y < r || pos.y > GROUND - r;
-        if (pos.x < r || pos.x > 1024.0f - r) {
+        const bool off_y = pos.y < r || pos.y > GROUND_Y - r;
+        if (pos.x < r || pos.x > SCREEN_W - r) {
             vel.x = -vel.x;
-            pos.x = std::clamp(pos.x, r, 1024.0f - r);
+            pos.x = std::clamp(pos.x, r, SCREEN_W - r);
             if (off_y) {
                 vel.y = -vel.y;
-                pos.y = std::clamp(pos.y, r, GROUND - r);
+                pos.y = std::clamp(pos.y, r, GROUND_Y - r);
             }
             bounces -= 1;
         } else if (off_y) {
             vel.y = -vel.y;
-            pos.y = std::clamp(pos.y, r, GROUND - r);
+            pos.y = std::clamp(pos.y, r, GROUND_Y - r);
             bounces -= 1;
         }
     }
@@ -65,8 +56,8 @@ bool Mine::update(float dt, World& world) {
     if (!landed) {
         vel.y += 900.0f * dt;
         pos += vel * dt;
-        if (pos.y >= GROUND) {
-            pos.y = GROUND;
+        if (pos.y >= GROUND_Y) {
+            pos.y = GROUND_Y;
             vel = {0.0f, 0.0f};
             landed = true;
             world.effects.sparks(pos, {200, 160, 100, 255}, 8, -PI / 2.0f, 1.2f, 200.0f);
@@ -83,7 +74,7 @@ bool Mine::update(float dt, World& world) {
     } else if (blink > 0.4f) {
         blink = 0.0f;
     }
-    const yox::Vec2<float> centre = world.player.pos + yox::Vec2<float>{24.5f, 22.5f};
+    const yox::Vec2<float> centre = world.player.pos + PLAYER_CENTRE;
     const yox::Vec2<float> trigger{pos.x, pos.y - 10.0f};
     if (length(centre - trigger) < 70.0f && world.player.alive && fuse < 4.4f) {
         fuse = std::min(fuse, 0.25f);
@@ -92,7 +83,8 @@ bool Mine::update(float dt, World& world) {
 }
 
 void Mine::draw() const {
-    yox::draw::sprite(yox::assets::get_texture("mine"), {pos.x - 22.5f, pos.y - 20.0f});
+    yox::draw::sprite(yox::assets::get_texture("mine"),
+                      {pos.x - MINE_SIZE.x / 2.0f, pos.y - MINE_SIZE.y});
     const float lit_below = fuse < 1.5f ? 0.05f : 0.2f;
     const bool lit = landed && blink < lit_below;
     yox::draw::circle_fill({pos.x, pos.y - 16.0f}, 3.0f,
@@ -103,10 +95,11 @@ void Pickup::update(float dt) {
     if (!landed) {
         vy = std::min(vy + 400.0f * dt, 110.0f);
         phase += 3.0f * dt;
-        pos.x = std::clamp(pos.x + std::sin(phase) * 30.0f * dt, 40.0f, 984.0f);
+        pos.x = std::clamp(pos.x + std::sin(phase) * 30.0f * dt, PICKUP_MARGIN,
+                           SCREEN_W - PICKUP_MARGIN);
         pos.y += vy * dt;
-        if (pos.y >= GROUND) {
-            pos.y = GROUND;
+        if (pos.y >= GROUND_Y) {
+            pos.y = GROUND_Y;
             landed = true;
         }
         return;

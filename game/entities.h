@@ -24,8 +24,10 @@ struct Bullet {
     void draw() const;
 };
 
+constexpr yox::Vec2<float> MINE_SIZE{45.0f, 20.0f};
+
 struct Mine {
-    yox::Vec2<float> pos;  // bottom centre of the 45 x 20 body
+    yox::Vec2<float> pos;  // bottom centre of the body
     yox::Vec2<float> vel;
     float fuse = 5.0f;  // runs only once landed
     float blink = 0.0f;
@@ -36,6 +38,9 @@ struct Mine {
     bool update(float dt, World& world);
     void draw() const;
 };
+
+// Crates keep this far from the screen's sides.
+constexpr float PICKUP_MARGIN = 40.0f;
 
 struct Pickup {
     PickupType type = PickupType::HEALTH;

@@ -1,6 +1,7 @@
 #include "game/game.h"
 
-#include "game/globals.h"
+#include "game/geometry.h"
+#include "game/helpers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,14 +14,17 @@ constexpr yox::Color WHITE{255, 255, 255, 255};
 constexpr yox::Color GOLD{255, 220, 60, 255};
 constexpr yox::Color BLACK{0, 0, 0, 255};
 
-bool uses_gamepad() { return yox::input::get_last_device() == yox::input::InputDevice::CONTROLLER; }
+bool uses_controller() {
+    return yox::input::get_last_device() == yox::input::InputDevice::CONTROLLER;
+}
 
 }  // namespace
 
 Game::Game(yox::scene::SceneManager<ProgramState>& manager) : Scene(manager) {}
 
 void Game::init() {
-    frame_target = yox::assets::create_texture(1024, 768);
+    frame_target =
+        yox::assets::create_texture(static_cast<int>(SCREEN_W), static_cast<int>(SCREEN_H));
     restart();
 }
 
@@ -45,7 +49,7 @@ void Game::update(float dt) {
         world.update(d);
         if (game_over_time > 1.2f) {
             if (yox::input::get_action_down("confirm")) {
-                audio::play("select", 1.0f, 512.0f);
+                audio::play("select", 1.0f, SCREEN_CENTRE.x);
                 restart();
             } else if (yox::input::get_action_down("back")) {
                 manager.set_next_scene(ProgramState::MENU);
@@ -56,7 +60,7 @@ void Game::update(float dt) {
 
     if (yox::input::get_action_down("pause")) {
         paused = !paused;
-        audio::play("select", 1.0f, 512.0f);
+        audio::play("select", 1.0f, SCREEN_CENTRE.x);
         world.player.pause_sounds(paused);
         if (paused)
             yox::sound::pause_music();
@@ -82,7 +86,7 @@ void Game::draw() {
     yox::display::reset_render_target();
     yox::draw::clear_color(BLACK);
     const yox::Quad<float> shaken =
-        world.effects.camera.world_to_screen(yox::Quad<float>{{0.0f, 0.0f}, {1024.0f, 768.0f}});
+        world.effects.camera.world_to_screen(yox::Quad<float>{{0.0f, 0.0f}, SCREEN_SIZE});
     yox::draw::stretch_sprite(frame_target, shaken);
 
     // On the window target, so the shake moves neither.
@@ -95,10 +99,10 @@ void Game::draw() {
         draw_paused();
 
     yox::Vec2<float> point;
-    if (uses_gamepad()) {
+    if (uses_controller()) {
         if (!world.player.alive || world.game_over || paused) return;
         const float angle = world.player.aim_angle;
-        point = world.player.pos + yox::Vec2<float>{24.5f, 22.5f} +
+        point = world.player.pos + PLAYER_CENTRE +
                 yox::Vec2<float>{160.0f * std::cos(angle), 160.0f * std::sin(angle)};
     } else {
         point = yox::input::get_mouse().position;
@@ -107,40 +111,42 @@ void Game::draw() {
 }
 
 void Game::draw_paused() const {
-    const bool gamepad = uses_gamepad();
-    yox::draw::rect_fill({{0.0f, 0.0f}, {1024.0f, 768.0f}}, yox::Color{0, 0, 0, 150});
-    gfx::text_shadow("font_xl", "PAUSED", {512.0f, 300.0f}, GOLD, yox::TextJustify::CENTER, 5.0f);
-    gfx::text_shadow("font_m", gamepad ? "START TO RESUME" : "P / ESC TO RESUME", {512.0f, 390.0f},
-                     WHITE, yox::TextJustify::CENTER, 3.0f);
-    gfx::text_shadow("font_m", gamepad ? "BACK TO QUIT TO MENU" : "Q TO QUIT TO MENU",
-                     {512.0f, 425.0f}, WHITE, yox::TextJustify::CENTER, 3.0f);
+    const bool controller = uses_controller();
+    yox::draw::rect_fill({{0.0f, 0.0f}, SCREEN_SIZE}, yox::Color{0, 0, 0, 150});
+    gfx::text_shadow("font_xl", "PAUSED", {SCREEN_CENTRE.x, 300.0f}, GOLD, yox::TextJustify::CENTER,
+                     5.0f);
+    gfx::text_shadow("font_m", controller ? "START TO RESUME" : "P / ESC TO RESUME",
+                     {SCREEN_CENTRE.x, 390.0f}, WHITE, yox::TextJustify::CENTER, 3.0f);
+    gfx::text_shadow("font_m", controller ? "BACK TO QUIT TO MENU" : "Q TO QUIT TO MENU",
+                     {SCREEN_CENTRE.x, 425.0f}, WHITE, yox::TextJustify::CENTER, 3.0f);
 }
 
 void Game::draw_game_over() const {
     const float t = game_over_time;
     const float shade = 170.0f * std::min(t / 0.8f, 1.0f);
-    yox::draw::rect_fill({{0.0f, 0.0f}, {1024.0f, 768.0f}},
+    yox::draw::rect_fill({{0.0f, 0.0f}, SCREEN_SIZE},
                          yox::Color{0, 0, 0, static_cast<std::uint8_t>(shade)});
 
     const float drop = yox::easing::ease_out_bounce(std::clamp(t / 0.8f, 0.0f, 1.0f));
-    gfx::text_shadow("font_xl", "GAME OVER", {512.0f, 430.0f * drop - 200.0f},
+    gfx::text_shadow("font_xl", "GAME OVER", {SCREEN_CENTRE.x, 430.0f * drop - 200.0f},
                      yox::Color{255, 70, 50, 255}, yox::TextJustify::CENTER, 5.0f);
 
     if (t >= 0.8f) {
-        gfx::text_shadow("font_l", "SCORE " + std::to_string(world.score), {512.0f, 330.0f}, WHITE,
+        gfx::text_shadow("font_l", "SCORE " + std::to_string(world.score),
+                         {SCREEN_CENTRE.x, 330.0f}, WHITE, yox::TextJustify::CENTER, 3.0f);
+        gfx::text_shadow("font_m", "REACHED WAVE " + std::to_string(world.wave),
+                         {SCREEN_CENTRE.x, 375.0f}, yox::Color{200, 200, 200, 255},
                          yox::TextJustify::CENTER, 3.0f);
-        gfx::text_shadow("font_m", "REACHED WAVE " + std::to_string(world.wave), {512.0f, 375.0f},
-                         yox::Color{200, 200, 200, 255}, yox::TextJustify::CENTER, 3.0f);
         if (new_high_score && std::fmod(elapsed, 0.5f) < 0.3f)
-            gfx::text_shadow("font_l", "NEW HIGH SCORE!", {512.0f, 430.0f}, GOLD,
+            gfx::text_shadow("font_l", "NEW HIGH SCORE!", {SCREEN_CENTRE.x, 430.0f}, GOLD,
                              yox::TextJustify::CENTER, 3.0f);
     }
     if (t > 1.2f) {
-        const bool gamepad = uses_gamepad();
+        const bool controller = uses_controller();
         gfx::text_shadow("font_m",
-                         gamepad ? "PRESS A TO PLAY AGAIN" : "CLICK OR ENTER TO PLAY AGAIN",
-                         {512.0f, 520.0f}, WHITE, yox::TextJustify::CENTER, 3.0f);
-        gfx::text_shadow("font_m", gamepad ? "B FOR MENU" : "ESC FOR MENU", {512.0f, 555.0f}, WHITE,
-                         yox::TextJustify::CENTER, 3.0f);
+                         controller ? "PRESS A TO PLAY AGAIN" : "CLICK OR ENTER TO PLAY AGAIN",
+                         {SCREEN_CENTRE.x, 520.0f}, WHITE, yox::TextJustify::CENTER, 3.0f);
+        gfx::text_shadow("font_m", controller ? "B FOR MENU" : "ESC FOR MENU",
+                         {SCREEN_CENTRE.x, 555.0f}, WHITE, yox::TextJustify::CENTER, 3.0f);
     }
 }

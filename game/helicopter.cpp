@@ -4,16 +4,14 @@
 #include "engine/draw.h"
 #include "engine/random.h"
 #include "game/entities.h"
-#include "game/globals.h"
+#include "game/geometry.h"
+#include "game/helpers.h"
 #include "game/world.h"
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 namespace {
-
-constexpr float PI = std::numbers::pi_v<float>;
 
 struct KindStats {
     float speed;
@@ -41,7 +39,7 @@ float get_wave_interval(int wave) { return std::max(0.45f, 1.0f - 0.045f * stati
 float get_bullet_speed(int wave) { return std::min(300.0f + 14.0f * static_cast<float>(wave), 540.0f); }
 
 yox::Vec2<float> get_player_centre(const World& world) {
-    return world.player.pos + yox::Vec2<float>{24.5f, 22.5f};
+    return world.player.pos + PLAYER_CENTRE;
 }
 
 void spawn_enemy_bullet(World& world, const yox::Vec2<float>& pos, float angle, float speed, float radius,
@@ -78,7 +76,7 @@ Helicopter::Helicopter(HeliType type, int wave)
 
     const yox::Vec2<float> size = get_size();
     if (type == HeliType::BOSS) {
-        pos = {512.0f, -size.y};
+        pos = {SCREEN_CENTRE.x, -size.y};
         cruise_y = target_y = 170.0f;
         dir = yox::random::chance() ? 1.0f : -1.0f;
         ring_timer = 2.0f;
@@ -87,7 +85,7 @@ Helicopter::Helicopter(HeliType type, int wave)
             pos.x = -size.x / 2.0f;
             dir = 1.0f;
         } else {
-            pos.x = 1024.0f + size.x / 2.0f;
+            pos.x = SCREEN_W + size.x / 2.0f;
             dir = -1.0f;
         }
         const float altitude = type == HeliType::SCOUT ? yox::random::between(70.0f, 380.0f)
@@ -142,7 +140,7 @@ void Helicopter::update(float dt, World& world) {
 
     const yox::Vec2<float> size = get_size();
     const float left = size.x / 2.0f + 10.0f;
-    const float right = 1024.0f - size.x / 2.0f - 10.0f;
+    const float right = SCREEN_W - size.x / 2.0f - 10.0f;
     float vx = 0.0f;
     if (pause_timer > 0.0f) {
         pause_timer -= dt;
@@ -182,7 +180,7 @@ void Helicopter::update(float dt, World& world) {
         world.effects.smoke_puff(pos + yox::Vec2<float>{-0.25f * size.x * dir, -0.1f * size.y});
     }
 
-    if (!(0.0f < pos.x && pos.x < 1024.0f) || !world.player.alive) return;
+    if (!(0.0f < pos.x && pos.x < SCREEN_W) || !world.player.alive) return;
     if (boss) {
         update_boss_attacks(dt, world);
         return;

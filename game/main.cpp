@@ -1,12 +1,13 @@
 #include "engine/yox.h"
 #include "game/game.h"
+#include "game/geometry.h"
 #include "game/init.h"
 #include "game/menu.h"
 
 #include <memory>
 
 int main(int, char**) {
-    yox::core::init(1024, 768, 1);
+    yox::core::init(static_cast<int>(SCREEN_W), static_cast<int>(SCREEN_H), 1);
 
     yox::scene::SceneManager<ProgramState> manager;
     manager.register_scene(ProgramState::INIT, std::make_shared<Init>(manager));

@@ -1,6 +1,7 @@
 #include "game/menu.h"
 
-#include "game/globals.h"
+#include "game/geometry.h"
+#include "game/helpers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,7 +17,7 @@ constexpr yox::Color FLYBY_TINTS[] = {
 struct ControlRow {
     const char* label;
     const char* keyboard;
-    const char* gamepad;
+    const char* controller;
 };
 
 constexpr ControlRow CONTROL_ROWS[] = {
@@ -62,10 +63,10 @@ void Menu::update(float dt) {
         add_flyby();
     }
     for (Flyby& flyby : flybys) flyby.x += flyby.vx * d;
-    std::erase_if(flybys, [](const Flyby& f) { return f.x < -300.0f || f.x > 1324.0f; });
+    std::erase_if(flybys, [](const Flyby& f) { return f.x < -300.0f || f.x > SCREEN_W + 300.0f; });
 
     if (yox::input::get_action_down("confirm")) {
-        audio::play("select", 1.0f, 512.0f);
+        audio::play("select", 1.0f, SCREEN_CENTRE.x);
         manager.set_next_scene(ProgramState::GAME);
     }
     if (yox::input::get_key_down(yox::input::Key::ESCAPE)) yox::core::exit();
@@ -87,33 +88,36 @@ void Menu::draw() {
     // The play scene's helicopters share this texture.
     yox::draw::set_tint(helicopter, WHITE);
 
+    // The player at twice its size, standing on the ground line.
+    const yox::Vec2<float> size = 2.0f * PLAYER_SIZE;
     yox::draw::stretch_sprite(yox::assets::get_texture("player"),
-                              {{463.0f, 670.0f}, {98.0f, 90.0f}});
+                              {{SCREEN_CENTRE.x - size.x / 2.0f, GROUND_Y - size.y}, size});
 
     const float b = 6.0f * std::sin(2.5f * elapsed);
-    gfx::text_shadow("font_title", "VARNOK", {512.0f, 170.0f + b}, GOLD, yox::TextJustify::CENTER,
-                     7.0f);
+    gfx::text_shadow("font_title", "VARNOK", {SCREEN_CENTRE.x, 170.0f + b}, GOLD,
+                     yox::TextJustify::CENTER, 7.0f);
     gfx::text_shadow("font_xl", "2.0", {762.0f, 250.0f - b}, yox::Color{255, 70, 50, 255},
                      yox::TextJustify::CENTER, 5.0f);
 
     yox::draw::rect_fill({{262.0f, 330.0f}, {500.0f, 200.0f}}, yox::Color{0, 0, 0, 150});
-    const bool gamepad = yox::input::get_last_device() == yox::input::InputDevice::CONTROLLER;
+    const bool controller = yox::input::get_last_device() == yox::input::InputDevice::CONTROLLER;
     float row_y = 350.0f;
     for (const ControlRow& row : CONTROL_ROWS) {
         gfx::text_shadow("font_s", row.label, {290.0f, row_y}, GOLD, yox::TextJustify::LEFT, 2.0f);
-        gfx::text_shadow("font_s", gamepad ? row.gamepad : row.keyboard, {400.0f, row_y}, WHITE,
-                         yox::TextJustify::LEFT, 2.0f);
+        gfx::text_shadow("font_s", controller ? row.controller : row.keyboard, {400.0f, row_y},
+                         WHITE, yox::TextJustify::LEFT, 2.0f);
         row_y += 28.0f;
     }
 
     if (std::fmod(elapsed, 1.0f) < 0.65f)
-        gfx::text_shadow("font_m", gamepad ? "PRESS A TO START" : "CLICK OR PRESS ENTER TO START",
-                         {512.0f, 570.0f}, WHITE, yox::TextJustify::CENTER, 3.0f);
-    gfx::text_shadow("font_m", "HI SCORE " + std::to_string(best_score), {512.0f, 20.0f}, GOLD,
-                     yox::TextJustify::CENTER, 3.0f);
+        gfx::text_shadow("font_m",
+                         controller ? "PRESS A TO START" : "CLICK OR PRESS ENTER TO START",
+                         {SCREEN_CENTRE.x, 570.0f}, WHITE, yox::TextJustify::CENTER, 3.0f);
+    gfx::text_shadow("font_m", "HI SCORE " + std::to_string(best_score), {SCREEN_CENTRE.x, 20.0f},
+                     GOLD, yox::TextJustify::CENTER, 3.0f);
     gfx::text_shadow("font_s", "QUILLORA", {1008.0f, 744.0f}, WHITE, yox::TextJustify::RIGHT, 2.0f);
 
-    if (!gamepad) {
+    if (!controller) {
         const yox::Vec2<float> mouse = yox::input::get_mouse().position;
         yox::draw::sprite(yox::assets::get_texture("cursor"), {mouse.x - 20.0f, mouse.y - 20.0f});
     }

@@ -6,26 +6,22 @@
 #include "engine/input.h"
 #include "engine/random.h"
 #include "game/entities.h"
-#include "game/globals.h"
+#include "game/geometry.h"
+#include "game/helpers.h"
 #include "game/world.h"
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 namespace {
-
-constexpr float PI = std::numbers::pi_v<float>;
 
 // Seconds added to a power's timer by one crate, by PickupType.
 constexpr float POWER_DURATIONS[5] = {0.0f, 8.0f, 10.0f, 10.0f, 6.0f};
 
-constexpr yox::Vec2<float> BODY_SIZE{49.0f, 45.0f};
-constexpr yox::Vec2<float> CENTRE_OFFSET{24.5f, 22.5f};
-constexpr yox::Vec2<float> GUN_OFFSET{24.5f, 20.5f};
+constexpr yox::Vec2<float> GUN_OFFSET{PLAYER_CENTRE.x, 20.5f};
+constexpr yox::Vec2<float> FEET_OFFSET{PLAYER_CENTRE.x, PLAYER_SIZE.y};
 constexpr float GUN_LENGTH = 26.0f;
-constexpr float GROUND_Y = 715.0f;
-constexpr float MAX_X = 975.0f;
+constexpr float MAX_X = SCREEN_W - PLAYER_SIZE.x;
 
 constexpr float RUN_SPEED = 400.0f;
 constexpr float BRAKING = 3200.0f;
@@ -44,7 +40,7 @@ yox::Vec2<float> get_direction(float angle) { return {std::cos(angle), std::sin(
 
 // What reset and respawn share: the start position and a clean body.
 void restart(Player& p) {
-    p.pos = {487.5f, GROUND_Y};
+    p.pos = {SCREEN_CENTRE.x - PLAYER_CENTRE.x, STAND_Y};
     p.vel = {0.0f, 0.0f};
     p.hp = 100.0f;
     p.alive = true;
@@ -125,7 +121,7 @@ void Player::update(float dt, World& world) {
         dash_timer = DASH_TIME;
         dash_cooldown = DASH_COOLDOWN;
         audio::play("jump", 0.6f, pos.x);
-        world.effects.sparks(pos + CENTRE_OFFSET, {160, 230, 255, 255}, 10, dash_dir > 0.0f ? PI : 0.0f, 0.5f,
+        world.effects.sparks(pos + PLAYER_CENTRE, {160, 230, 255, 255}, 10, dash_dir > 0.0f ? PI : 0.0f, 0.5f,
                              300.0f);
     }
 
@@ -157,8 +153,7 @@ void Player::update(float dt, World& world) {
                 vel.y = -820.0f;
             } else {
                 vel.y = -720.0f;
-                world.effects.sparks(pos + yox::Vec2<float>{24.5f, 45.0f}, {255, 255, 255, 255}, 8, PI / 2.0f,
-                                     0.8f, 200.0f);
+                world.effects.sparks(pos + FEET_OFFSET, {255, 255, 255, 255}, 8, PI / 2.0f, 0.8f, 200.0f);
             }
             --jumps;
             on_ground = false;
@@ -179,11 +174,12 @@ void Player::update(float dt, World& world) {
         vel.x = 0.0f;
     }
 
-    if (pos.y >= GROUND_Y) {
+    if (pos.y >= STAND_Y) {
         if (!on_ground && vel.y > 600.0f) {
-            world.effects.sparks({pos.x + 24.5f, 760.0f}, {230, 120, 40, 255}, 6, -PI / 2.0f, 1.3f, 180.0f);
+            world.effects.sparks({pos.x + PLAYER_CENTRE.x, GROUND_Y}, {230, 120, 40, 255}, 6, -PI / 2.0f, 1.3f,
+                                 180.0f);
         }
-        pos.y = GROUND_Y;
+        pos.y = STAND_Y;
         vel.y = 0.0f;
         on_ground = true;
         jumps = 2;
@@ -251,7 +247,7 @@ void Player::update_laser(float dt, World& world) {
     if (!laser_on) return;
     // Another sound may have taken the loop's voice.
     if (!laser_sound.is_playing()) laser_sound = audio::loop("laser_loop", 0.3f, tip.x);
-    laser_sound.set_pan(std::clamp((tip.x - 512.0f) / 512.0f * 0.7f, -1.0f, 1.0f));
+    laser_sound.set_pan(std::clamp((tip.x - SCREEN_CENTRE.x) / SCREEN_CENTRE.x * 0.7f, -1.0f, 1.0f));
     if (yox::random::chance(0.5f)) world.effects.sparks(tip, {255, 120, 255, 255}, 1, aim_angle, 0.4f, 250.0f);
     world.effects.shake(1.5f);
 }
@@ -276,13 +272,13 @@ bool Player::hurt(float amount, World& world, const yox::Vec2<float>& from) {
     invuln = 1.0f;
     hp -= amount;
 
-    const bool from_right = from.x > pos.x + 24.5f;
+    const bool from_right = from.x > pos.x + PLAYER_CENTRE.x;
     vel = from_right ? yox::Vec2<float>{-350.0f, -380.0f} : yox::Vec2<float>{350.0f, -380.0f};
     on_ground = false;
 
     world.effects.shake(10.0f);
     world.effects.flash({255, 0, 0, 90}, 0.25f);
-    world.effects.sparks(pos + CENTRE_OFFSET, {255, 60, 60, 255}, 14, from_right ? PI : 0.0f, 1.2f, 350.0f);
+    world.effects.sparks(pos + PLAYER_CENTRE, {255, 60, 60, 255}, 14, from_right ? PI : 0.0f, 1.2f, 350.0f);
     audio::play("hurt", 0.8f, pos.x);
 
     if (hp <= 0.0f) {
@@ -314,7 +310,7 @@ void Player::draw() const {
         for (const Ghost& ghost : ghosts) {
             yox::draw::set_alpha(body, ghost.life * 1.6f);
             yox::draw::set_tint(body, {120, 220, 255, 255});
-            yox::draw::stretch_sprite_rotate(body, {ghost.pos, BODY_SIZE}, 0.0f, ghost.facing_left, false);
+            yox::draw::stretch_sprite_rotate(body, {ghost.pos, PLAYER_SIZE}, 0.0f, ghost.facing_left, false);
         }
         yox::draw::set_alpha(body, 1.0f);
         yox::draw::set_tint(body, {255, 255, 255, 255});
@@ -343,7 +339,7 @@ void Player::draw() const {
     }
 
     const auto look = hurt_flash > 0.0f ? yox::assets::get_texture("player_hurt") : body;
-    yox::draw::stretch_sprite_rotate(look, {pos, BODY_SIZE}, 0.0f, facing_left, false);
+    yox::draw::stretch_sprite_rotate(look, {pos, PLAYER_SIZE}, 0.0f, facing_left, false);
 
     const yox::Vec2<float> gun_mid = (origin + tip) / 2.0f;
     fill_bar(gun_mid, GUN_LENGTH, 5.0f, aim_angle, {20, 20, 20, 255});

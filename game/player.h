@@ -16,7 +16,7 @@ struct Ghost {
     bool facing_left = false;
 };
 
-// The body is 49 x 45 with pos its top-left corner; it stands on the ground at pos.y 715.
+// The body is PLAYER_SIZE with pos its top-left corner; it stands on the ground at pos.y STAND_Y.
 struct Player {
     yox::Vec2<float> pos;
     yox::Vec2<float> vel;

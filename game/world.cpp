@@ -4,25 +4,19 @@
 #include "engine/draw.h"
 #include "engine/easing.h"
 #include "engine/random.h"
-#include "game/globals.h"
+#include "game/geometry.h"
+#include "game/helpers.h"
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <string>
 
 namespace {
 
 constexpr yox::Color GOLD{255, 220, 60, 255};
 constexpr yox::Color WHITE{255, 255, 255, 255};
-constexpr float PI = std::numbers::pi_v<float>;
 
-constexpr yox::Vec2<float> PLAYER_SIZE{49.0f, 45.0f};
-constexpr yox::Vec2<float> PLAYER_HALF{24.5f, 22.5f};
-
-yox::Vec2<float> centre_of(const Player& player) { return player.pos + PLAYER_HALF; }
-
-float length(const yox::Vec2<float>& v) { return std::sqrt(v.x * v.x + v.y * v.y); }
+yox::Vec2<float> centre_of(const Player& player) { return player.pos + PLAYER_CENTRE; }
 
 float dot(const yox::Vec2<float>& a, const yox::Vec2<float>& b) { return a.x * b.x + a.y * b.y; }
 
@@ -154,7 +148,7 @@ void World::update(float dt) {
         if (respawn_timer <= 0.0f) {
             if (lives <= 0) {
                 game_over = true;
-                audio::play("gameover", 0.9f, 512.0f);
+                audio::play("gameover", 0.9f, SCREEN_CENTRE.x);
             } else {
                 player.respawn();
                 clear_enemy_bullets();
@@ -180,7 +174,7 @@ void World::spawn_mine(const yox::Vec2<float>& pos, const yox::Vec2<float>& vel)
 void World::spawn_pickup(const yox::Vec2<float>& pos, PickupType type) {
     Pickup pickup;
     pickup.type = type;
-    pickup.pos = {std::min(std::max(pos.x, 40.0f), 984.0f), pos.y};
+    pickup.pos = {std::min(std::max(pos.x, PICKUP_MARGIN), SCREEN_W - PICKUP_MARGIN), pos.y};
     pickup.vy = 0.0f;
     pickup.ground_timer = 9.0f;
     pickup.phase = 0.0f;
@@ -233,7 +227,7 @@ void World::start_wave(int n) {
         banner_title = "WARNING!";
         banner_sub = "BOSS APPROACHING";
         banner_boss = true;
-        audio::play("boss", 0.9f, 512.0f);
+        audio::play("boss", 0.9f, SCREEN_CENTRE.x);
         return;
     }
     const int count = std::min(2 * n + 3, 24);
@@ -256,7 +250,7 @@ void World::start_wave(int n) {
     banner_title = "WAVE " + std::to_string(n);
     banner_sub = "GET READY";
     banner_boss = false;
-    audio::play("wave", 0.8f, 512.0f);
+    audio::play("wave", 0.8f, SCREEN_CENTRE.x);
 }
 
 void World::update_waves(float dt) {
@@ -287,7 +281,7 @@ void World::update_waves(float dt) {
                 banner_boss = false;
                 add_score(bonus);
                 clear_enemy_bullets();
-                audio::play("pickup", 0.8f, 512.0f);
+                audio::play("pickup", 0.8f, SCREEN_CENTRE.x);
             }
             return;
         }
@@ -333,7 +327,9 @@ void World::update_collisions() {
             if (hit) continue;
             for (std::size_t m = 0; m < mines.size(); ++m) {
                 if (!mines[m].alive) continue;
-                const yox::Quad<float> body{{mines[m].pos.x - 22.5f, mines[m].pos.y - 20.0f}, {45.0f, 20.0f}};
+                const Mine& mine = mines[m];
+                const yox::Quad<float> body{{mine.pos.x - MINE_SIZE.x / 2.0f, mine.pos.y - MINE_SIZE.y},
+                                            MINE_SIZE};
                 if (circle_touches_rect(bullets[b].pos, bullets[b].radius, body)) {
                     bullets[b].alive = false;
                     explode_mine(mines[m], true);
@@ -422,7 +418,7 @@ void World::kill_helicopter(Helicopter& heli) {
     if (boss) {
         effects.chain_explosion(p, heli.get_size() * 0.5f, 10, 1.8f);
         effects.flash({255, 255, 255, 220}, 0.5f);
-        effects.float_text({512.0f, 300.0f}, "BOSS DESTROYED!", GOLD, true);
+        effects.float_text({SCREEN_CENTRE.x, 300.0f}, "BOSS DESTROYED!", GOLD, true);
         clear_enemy_bullets();
     }
     drop_pickups(heli);
@@ -477,7 +473,7 @@ void World::add_score(int points) {
         next_life += 30000;
         effects.float_text(centre_of(player) + yox::Vec2<float>{0.0f, -50.0f}, "1UP!", {120, 255, 120, 255},
                            true);
-        audio::play("pickup", 1.0f, 512.0f);
+        audio::play("pickup", 1.0f, SCREEN_CENTRE.x);
     }
     if (lives >= 5) {
         while (next_life <= score) next_life += 30000;
@@ -508,12 +504,12 @@ void World::draw_hud() const {
         draw_gauge({{90.0f, 102.0f}, {80.0f, 8.0f}}, {60, 50, 0, 255}, GOLD, combo_timer / 3.0f);
     }
 
-    gfx::text_shadow("font_m", "WAVE " + std::to_string(wave), {512.0f, 18.0f}, WHITE,
+    gfx::text_shadow("font_m", "WAVE " + std::to_string(wave), {SCREEN_CENTRE.x, 18.0f}, WHITE,
                      yox::TextJustify::CENTER, 3.0f);
 
     for (const Helicopter& heli : helicopters) {
         if (heli.type != HeliType::BOSS) continue;
-        gfx::text_shadow("font_s", "IRON STALLION", {512.0f, 46.0f}, {255, 100, 80, 255},
+        gfx::text_shadow("font_s", "IRON STALLION", {SCREEN_CENTRE.x, 46.0f}, {255, 100, 80, 255},
                          yox::TextJustify::CENTER, 2.0f);
         draw_gauge({{262.0f, 64.0f}, {500.0f, 14.0f}}, {40, 20, 20, 255}, {255, 60, 40, 255},
                    heli.hp / heli.max_hp);
@@ -560,9 +556,9 @@ void World::draw_banner() const {
     const float p = std::clamp((length_of_phase - state_timer) / 0.35f, 0.0f, 1.0f);
     const float x = 912.0f * yox::easing::ease_out_back(p) - 400.0f;
     const bool red = banner_boss && std::fmod(time, 0.4f) < 0.2f;
-    yox::draw::rect_fill({{0.0f, 270.0f}, {1024.0f, 120.0f}},
+    yox::draw::rect_fill({{0.0f, 270.0f}, {SCREEN_W, 120.0f}},
                          red ? yox::Color{180, 0, 0, 120} : yox::Color{0, 0, 0, 110});
     gfx::text_shadow("font_xl", banner_title, {x, 290.0f}, banner_boss ? yox::Color{255, 80, 60, 255} : GOLD,
                      yox::TextJustify::CENTER, 5.0f);
-    gfx::text_shadow("font_m", banner_sub, {1024.0f - x, 355.0f}, WHITE, yox::TextJustify::CENTER, 3.0f);
+    gfx::text_shadow("font_m", banner_sub, {SCREEN_W - x, 355.0f}, WHITE, yox::TextJustify::CENTER, 3.0f);
 }

@@ -56,7 +56,7 @@ public:
 
     void spawn_bullet(const Bullet& bullet);
     void spawn_mine(const yox::Vec2<float>& pos, const yox::Vec2<float>& vel);
-    // x is kept within 40 ... 984.
+    // x is kept PICKUP_MARGIN away from the screen's sides.
     void spawn_pickup(const yox::Vec2<float>& pos, PickupType type);
     // Enemy shots burst into gold sparks; the player's fly on.
     void clear_enemy_bullets();

@@ -1,7 +1,7 @@
 #include "game/game.h"
 
 #include "engine/yox.h"
-#include "game/globals.h"
+#include "game/helpers.h"
 #include "game/menu.h"
 #include "platform/testing.h"
 

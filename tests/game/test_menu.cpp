@@ -1,7 +1,7 @@
 #include "game/menu.h"
 
 #include "engine/yox.h"
-#include "game/globals.h"
+#include "game/helpers.h"
 #include "platform/testing.h"
 
 #include "../support/frame.h"

@@ -5,7 +5,7 @@
 
 #include "engine/random.h"
 #include "engine/random_testing.h"
-#include "game/globals.h"
+#include "game/helpers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "game/globals.h"
+#include "game/helpers.h"
 
 #include "engine/assets.h"
 #include "../support/game_fakes.h"

@@ -1,4 +1,4 @@
-// Game-wide helpers: sound effects by key with the game's tuning, shadowed text by font key,
+// The game's helpers: sound effects by key with the game's tuning, shadowed text by font key,
 // texture sizes by key, and the best-score file.
 #pragma once
 

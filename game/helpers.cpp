@@ -1,4 +1,4 @@
-#include "game/globals.h"
+#include "game/helpers.h"
 
 #include "game/content.h"
 #include "engine/assets.h"
