@@ -2,6 +2,7 @@
 // against SDL2 alone drawing the same content in its cheapest form, in the same run. Set
 // SDL_RENDER_DRIVER to pick the renderer (software on the dummy driver by default).
 #include "engine/yox.h"
+#include "engine/internal.h"
 #include "game/game.h"
 #include "game/init.h"
 #include "game/world.h"

@@ -1,6 +1,8 @@
 // The cost of one World::update in a busy late wave, the allocations of steady steps over
 // a long run, and one frame of the world and its HUD under the software renderer.
 #include "engine/yox.h"
+#include "engine/internal.h"
+#include "engine/testing.h"
 #include "game/init.h"
 #include "game/world.h"
 

@@ -3,6 +3,7 @@
 #include "engine/display.h"
 #include "engine/draw.h"
 #include "engine/easing.h"
+#include "engine/internal.h"
 #include "engine/log.h"
 #include "engine/sound.h"
 #include "engine/util.h"

@@ -1,5 +1,6 @@
 #include "engine/config.h"
 
+#include "engine/internal.h"
 #include "engine/log.h"
 #include "platform/sdl.h"
 

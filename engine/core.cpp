@@ -2,11 +2,10 @@
 
 #include "engine/action.h"
 #include "engine/assets.h"
-#include "engine/config.h"
 #include "engine/display.h"
 #include "engine/input.h"
+#include "engine/internal.h"
 #include "engine/log.h"
-#include "engine/sound.h"
 #include "engine/util.h"
 #include "platform/sdl.h"
 

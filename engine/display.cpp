@@ -2,6 +2,7 @@
 
 #include "engine/config.h"
 #include "engine/draw.h"
+#include "engine/internal.h"
 #include "engine/log.h"
 #include "engine/util.h"
 

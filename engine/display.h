@@ -10,14 +10,6 @@
 
 namespace yox::display {
 
-// Start-up and shut-down hooks of the core. _configure reads the display keys and sets the
-// hints the renderer is made with; it runs before the sound starts SDL's audio thread,
-// which reads SDL2's unguarded hints.
-void _configure();
-void _init(int width, int height, int scale);
-void _init_opengl(int width, int height, int scale);
-void _shutdown();
-
 SDL_Renderer* get_renderer();
 SDL_Window* get_window();
 void set_title(const std::string& title);

@@ -2,6 +2,7 @@
 
 #include "engine/display.h"
 #include "engine/lru_cache.h"
+#include "engine/testing.h"
 #include "engine/util.h"
 
 #include <algorithm>

@@ -53,19 +53,4 @@ void text_shadow(const std::shared_ptr<TTF_Font>& font, const std::string& text,
                  TextJustify justify = TextJustify::LEFT);
 void clear_text_cache();
 
-namespace detail {
-
-// The pure parts of the shapes, for tests. Circles keep only what falls in the visible area,
-// and their work is bounded by its size whatever the radius.
-void circle_points(float cx, float cy, float r, const SDL_FRect& visible,
-                   std::vector<SDL_FPoint>& points);
-void circle_spans(float cx, float cy, float r, const SDL_FRect& visible,
-                  std::vector<SDL_FRect>& spans);
-// Triangle indices over the input points (n − 2 triangles for n ≥ 3).
-void triangulate(const std::vector<Vec2<float>>& points, std::vector<int>& indices);
-std::size_t text_cache_size();
-std::size_t scaled_font_cache_size();
-
-}  // namespace detail
-
 }  // namespace yox::draw

@@ -1,6 +1,7 @@
 #include "engine/input.h"
 
 #include "engine/display.h"
+#include "engine/internal.h"
 #include "engine/log.h"
 
 #include <algorithm>

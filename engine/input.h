@@ -1,5 +1,5 @@
 // Keyboard, mouse, text and controller state for the current step, the last device used,
-// system cursors and synthetic events. The core's event pump feeds the hooks.
+// system cursors and synthetic events. The core's event pump feeds it.
 #pragma once
 
 #include "engine/types.h"
@@ -326,21 +326,8 @@ struct ControllerState {
     std::string name;
 };
 
-// Hooks of the core's event pump.
+// Clears the last step's edges; the core's event pump calls it before the events.
 void reset();
-void _key_down(SDL_Scancode scancode, bool repeat);
-void _key_up(SDL_Scancode scancode);
-void _mouse_button_down(std::uint8_t button);
-void _mouse_button_up(std::uint8_t button);
-void _mouse_motion(float x, float y, float dx, float dy);
-void _mouse_wheel(float y);
-void _append_text(const char* text);
-void _controller_added(std::uint32_t joystick_id);
-void _controller_removed(std::uint32_t joystick_id);
-void _controller_axis_motion(std::uint32_t joystick_id, std::uint32_t axis, float value);
-void _controller_button_down(std::uint32_t joystick_id, std::uint32_t button);
-void _controller_button_up(std::uint32_t joystick_id, std::uint32_t button);
-void _shutdown();
 
 // Keyboard, mouse and text.
 const KeyboardState& get_keyboard();

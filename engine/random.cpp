@@ -1,11 +1,11 @@
 #include "engine/random.h"
 
+#include "engine/testing.h"
+
 #include <cmath>
 #include <cstdint>
 #include <random>
 #include <utility>
-
-#include "engine/random_testing.h"
 
 namespace yox::random {
 namespace {

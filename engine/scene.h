@@ -8,12 +8,19 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
-#include <iostream>  // the unregistered-scene message bypasses the log on purpose
 #include <memory>
 #include <unordered_map>
 #include <vector>
 
 namespace yox::scene {
+
+namespace detail {
+
+// Writes the unregistered-scene message straight to the standard error stream, bypassing
+// the log on purpose; out of line so that includers are spared <iostream>.
+void report_unregistered_scene();
+
+}  // namespace detail
 
 template <typename StateId, typename Clock>
 class SceneManager;
@@ -128,7 +135,7 @@ private:
             change_scene = false;
             auto found = scenes.find(next_scene);
             if (found == scenes.end()) {
-                std::cerr << "yox: set_next_scene() with an unregistered scene id\n";
+                detail::report_unregistered_scene();
             } else {
                 if (active_scene) active_scene->cleanup();
                 active_scene = found->second;

@@ -1,8 +1,10 @@
 #include "engine/sound.h"
 
 #include "engine/display.h"
+#include "engine/internal.h"
 #include "engine/log.h"
 #include "engine/random.h"
+#include "engine/testing.h"
 
 #include <algorithm>
 #include <array>

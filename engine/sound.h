@@ -5,7 +5,6 @@
 #include "engine/types.h"
 #include "platform/sdl.h"
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -72,12 +71,6 @@ Vec2<float> get_listener();
 void set_spatial_mode(SpatialMode mode);
 void set_doppler(float factor, float speed_of_sound);
 
-// Hooks of the core.
-bool _init();
-void _shutdown();
-void _update();
-// Number of mixer shut-downs so far; audio remembers the one it was loaded in.
-int _get_session();
 MIX_Mixer* get_mixer();
 
 void set_bus_volume(Bus bus, float volume);
@@ -97,34 +90,5 @@ void pause_music();
 void resume_music();
 bool is_music_playing();
 bool is_music_paused();
-
-namespace detail {
-
-// Shared with the audio thread: the cutoff is written on the main thread and read once
-// per block there; reset is raised on the main thread and cleared there before the
-// history is touched.
-struct FilterState {
-    std::atomic<float> cutoff{20000.0f};
-    std::atomic<bool> reset{true};
-    float history[8] = {};
-};
-
-// The voice filter, exposed for tests: a one-pole low-pass per channel, in place.
-void low_pass(FilterState& filter, const SDL_AudioSpec& spec, float* pcm, int samples);
-FilterState& voice_filter(int index);
-float voice_gain(int index);
-float voice_cutoff(int index);
-float sent_music_gain();
-
-// What the module last sent to a voice's track, and how often it sent each setting.
-struct Sent {
-    MIX_StereoGains stereo{0.0f, 0.0f};
-    MIX_Point3D position{0.0f, 0.0f, 0.0f};
-    int stereo_sends = 0, position_sends = 0, gain_sends = 0, ratio_sends = 0;
-};
-const Sent& voice_sent(int index);
-MIX_Track* voice_track(int index);
-
-}  // namespace detail
 
 }  // namespace yox::sound

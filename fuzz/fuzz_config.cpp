@@ -4,6 +4,7 @@
 // number, huge allocations from a small file, exceptions escaping the map, strings or the log,
 // and getters that disagree about the same value.
 #include "engine/config.h"
+#include "engine/internal.h"
 #include "engine/log.h"
 #include "fuzz/support.h"
 

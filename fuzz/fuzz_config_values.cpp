@@ -3,6 +3,7 @@
 // calling the rest accepted, numbers past int or float range wrapping instead of being refused,
 // trailing junk accepted as a number, and exceptions escaping the getters.
 #include "engine/config.h"
+#include "engine/internal.h"
 #include "engine/log.h"
 #include "fuzz/support.h"
 

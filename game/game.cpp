@@ -1,5 +1,14 @@
 #include "game/game.h"
 
+#include "engine/action.h"
+#include "engine/assets.h"
+#include "engine/color.h"
+#include "engine/display.h"
+#include "engine/draw.h"
+#include "engine/easing.h"
+#include "engine/input.h"
+#include "engine/sound.h"
+#include "engine/types.h"
 #include "game/geometry.h"
 #include "game/helpers.h"
 

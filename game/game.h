@@ -1,9 +1,10 @@
 // The play scene: one run of the world, pause, game over, restart and the best score.
 #pragma once
 
-#include "engine/yox.h"
+#include "engine/scene.h"
 #include "game/init.h"
 #include "game/world.h"
+#include "platform/sdl.h"
 
 #include <memory>
 

@@ -1,5 +1,12 @@
 #include "game/init.h"
 
+#include "engine/assets.h"
+#include "engine/color.h"
+#include "engine/display.h"
+#include "engine/draw.h"
+#include "engine/input.h"
+#include "engine/sound.h"
+#include "engine/types.h"
 #include "game/content.h"
 #include "game/controls.h"
 

@@ -1,7 +1,7 @@
 // The game's scene ids and the loading scene, which fills the asset registries.
 #pragma once
 
-#include "engine/yox.h"
+#include "engine/scene.h"
 
 enum class ProgramState : int { INIT = 1, MENU = 2, GAME = 3 };
 

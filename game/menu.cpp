@@ -1,5 +1,12 @@
 #include "game/menu.h"
 
+#include "engine/action.h"
+#include "engine/assets.h"
+#include "engine/core.h"
+#include "engine/draw.h"
+#include "engine/input.h"
+#include "engine/random.h"
+#include "engine/types.h"
 #include "game/geometry.h"
 #include "game/helpers.h"
 

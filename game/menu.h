@@ -1,7 +1,8 @@
 // The title screen: backdrop, passing helicopters, wordmark, controls and best score.
 #pragma once
 
-#include "engine/yox.h"
+#include "engine/color.h"
+#include "engine/scene.h"
 #include "game/background.h"
 #include "game/init.h"
 

@@ -1,4 +1,5 @@
 #include "engine/action.h"
+#include "engine/internal.h"
 
 #include <gtest/gtest.h>
 

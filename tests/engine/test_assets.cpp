@@ -2,6 +2,7 @@
 #include "engine/core.h"
 #include "engine/display.h"
 #include "engine/draw.h"
+#include "engine/testing.h"
 #include "engine/util.h"
 
 #include "../support/log_capture.h"

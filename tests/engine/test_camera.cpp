@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/random_testing.h"
+#include "engine/testing.h"
 
 namespace yox {
 // Readable failure messages.

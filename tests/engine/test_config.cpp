@@ -1,4 +1,5 @@
 #include "engine/config.h"
+#include "engine/internal.h"
 #include "engine/log.h"
 
 #include "../support/special_files.h"

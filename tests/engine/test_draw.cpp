@@ -1,4 +1,5 @@
 #include "engine/draw.h"
+#include "engine/testing.h"
 
 #include <gtest/gtest.h>
 

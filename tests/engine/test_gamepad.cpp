@@ -1,6 +1,7 @@
 #include "engine/action.h"
 #include "engine/core.h"
 #include "engine/input.h"
+#include "engine/internal.h"
 #include "engine/log.h"
 #include "game/controls.h"
 #include "platform/testing.h"

@@ -1,4 +1,5 @@
 #include "engine/input.h"
+#include "engine/internal.h"
 
 #include <gtest/gtest.h>
 

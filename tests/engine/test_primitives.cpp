@@ -5,6 +5,7 @@
 #include "engine/display.h"
 #include "engine/draw.h"
 #include "engine/game_object.h"
+#include "engine/testing.h"
 #include "engine/util.h"
 
 #include <gtest/gtest.h>

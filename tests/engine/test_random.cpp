@@ -8,7 +8,7 @@
 #include <set>
 #include <vector>
 
-#include "engine/random_testing.h"
+#include "engine/testing.h"
 
 namespace {
 

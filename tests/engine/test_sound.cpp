@@ -1,6 +1,7 @@
 #include "engine/core.h"
+#include "engine/internal.h"
 #include "engine/log.h"
-#include "engine/random_testing.h"
+#include "engine/testing.h"
 #include "engine/sound.h"
 #include "platform/testing.h"
 

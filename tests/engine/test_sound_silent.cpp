@@ -1,5 +1,6 @@
 // A machine without a sound card: the engine's sound starts on the layer's silent output
 // and says once that sound is off; the game's sounds still play and end.
+#include "engine/internal.h"
 #include "engine/log.h"
 #include "engine/sound.h"
 

@@ -2,6 +2,7 @@
 #include "engine/core.h"
 #include "engine/display.h"
 #include "engine/draw.h"
+#include "engine/testing.h"
 #include "engine/util.h"
 #include "tests/support/allocation_count.h"  // replaces operator new for this program
 

@@ -3,6 +3,7 @@
 #include "engine/action.h"
 #include "engine/core.h"
 #include "engine/input.h"
+#include "engine/internal.h"
 #include "platform/testing.h"
 
 #include <gtest/gtest.h>

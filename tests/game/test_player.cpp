@@ -4,6 +4,7 @@
 #include "engine/assets.h"
 #include "engine/core.h"
 #include "engine/input.h"
+#include "engine/internal.h"
 #include "game/controls.h"
 #include "game/entities.h"
 #include "game/world.h"

@@ -7,7 +7,7 @@
 #include "game/init.h"
 #include "game/menu.h"
 
-#include "engine/random_testing.h"
+#include "engine/testing.h"
 #include "engine/yox.h"
 
 #include "../support/autopilot.h"

@@ -6,6 +6,7 @@
 #include "engine/display.h"
 #include "engine/draw.h"
 #include "engine/input.h"
+#include "engine/internal.h"
 #include "game/controls.h"
 #include "../support/frame.h"
 #include "../support/game_fakes.h"

@@ -4,6 +4,7 @@
 
 #include "engine/action.h"
 #include "engine/input.h"
+#include "engine/internal.h"
 #include "game/world.h"
 
 #include <cmath>

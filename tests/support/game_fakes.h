@@ -4,7 +4,7 @@
 #pragma once
 
 #include "engine/random.h"
-#include "engine/random_testing.h"
+#include "engine/testing.h"
 #include "game/helpers.h"
 
 #include <gtest/gtest.h>
