@@ -4,6 +4,7 @@
 #include "engine/draw.h"
 #include "engine/util.h"
 
+#include "../support/engine_start.h"
 #include "../support/log_capture.h"
 #include "../support/special_files.h"
 
@@ -177,8 +178,7 @@ TEST(AssetPath, IsTheExecutableDirectoryJoinedWithNothingBetween) {
 
 struct Registries : ::testing::Test {
     static void SetUpTestSuite() {
-        setenv("YOX_CONFIG", "", 1);
-        yox::core::init(1024, 768, 1);
+        test_support::start_engine();
     }
     static void TearDownTestSuite() { yox::core::shutdown(); }
 };
@@ -304,8 +304,7 @@ TEST_F(Registries, RadialGradientsFollowTheFalloff) {
 }
 
 TEST(Deleters, SkipTheirLibraryOnceItHasStopped) {
-    setenv("YOX_CONFIG", "", 1);
-    yox::core::init(1024, 768, 1);
+    test_support::start_engine();
     auto font = load_font(font_path, 10.0f);
     auto target = create_texture(8, 8);
     yox::core::shutdown();

@@ -4,6 +4,8 @@
 #include "engine/sound.h"
 #include "platform/testing.h"
 
+#include "../support/engine_start.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -67,8 +69,7 @@ struct Sound : ::testing::Test {
     static inline std::shared_ptr<MIX_Audio> tone;
 
     static void SetUpTestSuite() {
-        setenv("YOX_CONFIG", "", 1);
-        yox::core::init(1024, 768, 1);
+        test_support::start_engine();
         tone = load_tone("tone.wav");
     }
     static void TearDownTestSuite() { tone.reset(); }

@@ -4,6 +4,8 @@
 #include "engine/draw.h"
 #include "engine/util.h"
 
+#include "../support/engine_start.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -40,8 +42,7 @@ using namespace yox;
 
 struct Text : ::testing::Test {
     static void SetUpTestSuite() {
-        setenv("YOX_CONFIG", "", 1);
-        core::init(1024, 768, 1);
+        test_support::start_engine();
     }
     void SetUp() override { draw::clear_text_cache(); }
     std::shared_ptr<TTF_Font> pixel =

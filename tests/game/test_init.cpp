@@ -3,6 +3,8 @@
 #include "engine/yox.h"
 #include "game/content.h"
 
+#include "../support/engine_start.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -37,7 +39,7 @@ fs::path make_temp_dir(const std::string& name) {
 }
 
 TEST(Loading, FillsTheRegistriesNamesTheWindowAndHandsOverToTheTitle) {
-    yox::core::init(1024, 768, 1);
+    test_support::start_engine();
     yox::input::clear_actions();
     yox::scene::SceneManager<ProgramState> manager;
     Init scene(manager);

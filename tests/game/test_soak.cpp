@@ -11,6 +11,7 @@
 #include "engine/yox.h"
 
 #include "../support/autopilot.h"
+#include "../support/engine_start.h"
 
 #include <gtest/gtest.h>
 
@@ -427,7 +428,7 @@ TEST(Soak, TenMinutesOfTheWholeProgramStayFlat) {
     std::mt19937 draws(20261215);
     yox::random::testing::set_source([&draws] { return static_cast<std::uint32_t>(draws()); });
     const auto wall_start = std::chrono::steady_clock::now();
-    yox::core::init(1024, 768, 1);
+    test_support::start_engine();
     Soak soak;
     {
         Loop loop;

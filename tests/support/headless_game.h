@@ -4,6 +4,7 @@
 
 #include "engine/core.h"
 #include "game/init.h"
+#include "tests/support/engine_start.h"
 #include "tests/support/scratch.h"
 
 #include <cstdlib>
@@ -22,7 +23,7 @@ inline void start_headless_game(const std::string& tag) {
     ::setenv("XDG_DATA_HOME", data_home.c_str(), 1);
     // The test window never has the focus; pads must still be heard.
     SDL_SetHint("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1");
-    yox::core::init(1024, 768, 1);
+    start_engine();
     static yox::scene::SceneManager<ProgramState> loader;
     Init(loader).init();
 }
