@@ -4,6 +4,7 @@
 #include "game/content.h"
 
 #include "../support/engine_start.h"
+#include "../support/headless_game.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +29,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path program_dir() { return fs::read_symlink("/proc/self/exe").parent_path(); }
+using test_support::program_dir;
 
 fs::path make_temp_dir(const std::string& name) {
     const fs::path dir =

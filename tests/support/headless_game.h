@@ -1,7 +1,9 @@
 // Starts the real game headless once per process: a private data directory for the best
-// score, every asset loaded by the loading scene, gamepads heard without window focus.
+// score, every asset loaded by the loading scene, gamepads heard without window focus. Also
+// what the tests of the running game share: its folder, its text colours, its best-score file.
 #pragma once
 
+#include "engine/assets.h"
 #include "engine/core.h"
 #include "game/init.h"
 #include "tests/support/engine_start.h"
@@ -9,9 +11,32 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 namespace test_support {
+
+inline constexpr yox::Color WHITE{255, 255, 255, 255};
+inline constexpr yox::Color GOLD{255, 220, 60, 255};
+
+// Where the program runs from: its assets and screenshots are there.
+inline std::filesystem::path program_dir() {
+    return std::filesystem::read_symlink("/proc/self/exe").parent_path();
+}
+
+inline std::string highscore_file() {
+    return yox::assets::get_save_path("quillora", "varnok") + "highscore.txt";
+}
+
+inline void write_best_score(const std::string& text) { std::ofstream(highscore_file()) << text; }
+
+inline std::string read_best_score() {
+    std::ifstream in(highscore_file());
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
 
 inline void start_headless_game(const std::string& tag) {
     static bool started = false;
