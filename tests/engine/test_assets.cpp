@@ -6,6 +6,7 @@
 
 #include "../support/engine_start.h"
 #include "../support/log_capture.h"
+#include "../support/scratch.h"
 #include "../support/special_files.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +20,6 @@
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
-#include <unistd.h>  // getpid
 #include <vector>
 
 // This executable's rename and fsync stand in front of the C library's, so that a rename can
@@ -65,7 +65,7 @@ const char* const font_path = "assets/fonts/PressStart2P-Regular.ttf";
 // Save files land under a private data directory for the test.
 struct SaveFiles : ::testing::Test {
     void SetUp() override {
-        home = fs::path(::testing::TempDir()) / ("saves_" + std::to_string(::getpid()));
+        home = test_support::scratch_dir() / "saves";
         fs::remove_all(home);
         fs::create_directories(home);
         setenv("XDG_DATA_HOME", home.c_str(), 1);

@@ -32,8 +32,7 @@ namespace fs = std::filesystem;
 using test_support::program_dir;
 
 fs::path make_temp_dir(const std::string& name) {
-    const fs::path dir =
-        fs::temp_directory_path() / ("varnok_init_" + name + "_" + std::to_string(::getpid()));
+    const fs::path dir = test_support::scratch_dir() / name;
     fs::remove_all(dir);
     fs::create_directories(dir);
     return fs::canonical(dir);

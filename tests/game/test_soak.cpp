@@ -12,6 +12,7 @@
 
 #include "../support/autopilot.h"
 #include "../support/engine_start.h"
+#include "../support/scratch.h"
 
 #include <gtest/gtest.h>
 
@@ -410,8 +411,7 @@ private:
 TEST(Soak, TenMinutesOfTheWholeProgramStayFlat) {
     std::ostringstream log;
     yox::log::set_output(log);
-    const fs::path data_home =
-        fs::temp_directory_path() / ("varnok_soak_" + std::to_string(::getpid()));
+    const fs::path data_home = test_support::scratch_dir() / "soak";
     fs::remove_all(data_home);
     fs::create_directories(data_home);
     ::setenv("XDG_DATA_HOME", data_home.c_str(), 1);
