@@ -5,7 +5,9 @@
 #include "engine/testing.h"
 #include "engine/util.h"
 
+#include "../support/engine_start.h"
 #include "../support/log_capture.h"
+#include "../support/scratch.h"
 #include "../support/special_files.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +21,6 @@
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
-#include <unistd.h>  // getpid
 #include <vector>
 
 // This executable's rename and fsync stand in front of the C library's, so that a rename can
@@ -65,7 +66,7 @@ const char* const font_path = "assets/fonts/PressStart2P-Regular.ttf";
 // Save files land under a private data directory for the test.
 struct SaveFiles : ::testing::Test {
     void SetUp() override {
-        home = fs::path(::testing::TempDir()) / ("saves_" + std::to_string(::getpid()));
+        home = test_support::scratch_dir() / "saves";
         fs::remove_all(home);
         fs::create_directories(home);
         setenv("XDG_DATA_HOME", home.c_str(), 1);
@@ -178,8 +179,7 @@ TEST(AssetPath, IsTheExecutableDirectoryJoinedWithNothingBetween) {
 
 struct Registries : ::testing::Test {
     static void SetUpTestSuite() {
-        setenv("YOX_CONFIG", "", 1);
-        yox::core::init(1024, 768, 1);
+        test_support::start_engine();
     }
     static void TearDownTestSuite() { yox::core::shutdown(); }
 };
@@ -305,8 +305,7 @@ TEST_F(Registries, RadialGradientsFollowTheFalloff) {
 }
 
 TEST(Deleters, SkipTheirLibraryOnceItHasStopped) {
-    setenv("YOX_CONFIG", "", 1);
-    yox::core::init(1024, 768, 1);
+    test_support::start_engine();
     auto font = load_font(font_path, 10.0f);
     auto target = create_texture(8, 8);
     yox::core::shutdown();

@@ -2,6 +2,7 @@
 #include "engine/internal.h"
 #include "engine/log.h"
 
+#include "../support/scratch.h"
 #include "../support/special_files.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +15,6 @@
 #include <limits>
 #include <regex>
 #include <sstream>
-#include <unistd.h>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,7 +29,7 @@ using LogEntry = std::pair<std::string, std::string>;
 class ConfigTest : public testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("yox_config_" + std::to_string(::getpid()));
+        dir = test_support::scratch_dir() / "config";
         fs::create_directories(dir);
         unsetenv("YOX_CONFIG");
         yox::config::_shutdown();

@@ -5,6 +5,8 @@
 #include "engine/log.h"
 #include "platform/testing.h"
 
+#include "../support/engine_start.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -68,8 +70,7 @@ TEST(Run, StopsAfterTheCallThatExits) {
 // The real start-up on the dummy drivers, then events through SDL's queue and the pump.
 struct Engine : ::testing::Test {
     static void SetUpTestSuite() {
-        setenv("YOX_CONFIG", "", 1);
-        yox::core::init(1024, 768, 2);
+        test_support::start_engine(2);
     }
 };
 

@@ -1,13 +1,12 @@
 #include "engine/core.h"
 #include "engine/display.h"
 #include "engine/log.h"
+#include "tests/support/engine_start.h"
 #include "tests/support/scratch.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <string>
 
@@ -17,11 +16,8 @@ using yox::Vec2;
 
 // Each test starts the engine once in its own process, with its own configuration file.
 void start_with_config(const std::string& text, std::ostringstream& log) {
-    const std::string path = test_support::scratch_path("display.cfg");
-    std::ofstream(path) << text;
-    setenv("YOX_CONFIG", path.c_str(), 1);
     yox::log::set_output(log);
-    yox::core::init(1024, 768, 1);
+    test_support::start_engine_with_settings(text);
 }
 
 TEST(Display, BeforeStartUpEverythingIsNeutral) {

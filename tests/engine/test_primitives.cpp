@@ -8,18 +8,17 @@
 #include "engine/testing.h"
 #include "engine/util.h"
 
+#include "../support/engine_start.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
-#include <unistd.h>  // getpid
 #include <vector>
 
 namespace {
@@ -79,8 +78,7 @@ const Color translucent{255, 255, 255, 128};
 
 struct Primitives : ::testing::Test {
     static void SetUpTestSuite() {
-        setenv("YOX_CONFIG", "", 1);
-        core::init(1024, 768, 1);
+        test_support::start_engine();
     }
     static void TearDownTestSuite() { core::shutdown(); }
 
@@ -360,23 +358,10 @@ TEST_F(Primitives, FlipFlagsMirrorTheirOwnAxis) {
 
 // The window shows the logical space at twice its size; the text path follows that scale.
 struct ScaledText : ::testing::Test {
-    static void SetUpTestSuite() {
-        config_path = std::filesystem::path(::testing::TempDir()) /
-                      ("scale2_" + std::to_string(::getpid()) + ".cfg");
-        std::ofstream(config_path) << "display.scale = 2\n";
-        setenv("YOX_CONFIG", config_path.c_str(), 1);
-        core::init(1024, 768, 1);
-    }
-    static void TearDownTestSuite() {
-        core::shutdown();
-        std::filesystem::remove(config_path);
-        setenv("YOX_CONFIG", "", 1);
-    }
+    static void SetUpTestSuite() { test_support::start_engine_with_settings("display.scale = 2\n"); }
+    static void TearDownTestSuite() { core::shutdown(); }
     void SetUp() override { draw::clear_text_cache(); }
-    static std::filesystem::path config_path;
 };
-
-std::filesystem::path ScaledText::config_path;
 
 // Reads the window's output; its pixels are twice the logical ones.
 Pixels draw_on_window(const std::function<void()>& draw) {

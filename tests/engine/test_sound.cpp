@@ -5,6 +5,9 @@
 #include "engine/sound.h"
 #include "platform/testing.h"
 
+#include "../support/engine_start.h"
+#include "../support/scratch.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,7 +26,6 @@
 #include <sstream>
 #include <string>
 #include <thread>
-#include <unistd.h>  // getpid
 #include <vector>
 
 namespace {
@@ -32,8 +34,7 @@ using namespace yox::sound;
 
 // A mono tone at 44.1 kHz, one second unless told, as a 16-bit WAV.
 std::string write_tone(const std::string& name, std::uint32_t frames = 44100) {
-    // One file per process: the tests run in parallel.
-    const std::string path = ::testing::TempDir() + std::to_string(::getpid()) + "_" + name;
+    const std::string path = test_support::scratch_path(name);
     const std::uint32_t bytes = frames * 2;
     std::ofstream out(path, std::ios::binary);
     auto u32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
@@ -68,8 +69,7 @@ struct Sound : ::testing::Test {
     static inline std::shared_ptr<MIX_Audio> tone;
 
     static void SetUpTestSuite() {
-        setenv("YOX_CONFIG", "", 1);
-        yox::core::init(1024, 768, 1);
+        test_support::start_engine();
         tone = load_tone("tone.wav");
     }
     static void TearDownTestSuite() { tone.reset(); }
@@ -892,7 +892,7 @@ struct DiskOutput : ::testing::Test {
 
     void SetUp() override {
         if (get_mixer()) _shutdown();  // a mixer from another test in this process
-        path = ::testing::TempDir() + std::to_string(::getpid()) + "_disk_audio.raw";
+        path = test_support::scratch_path("disk_audio.raw");
         std::remove(path.c_str());
         setenv("SDL_AUDIODRIVER", "disk", 1);
         setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);

@@ -4,9 +4,9 @@
 #include "engine/log.h"
 #include "engine/sound.h"
 
-#include <gtest/gtest.h>
+#include "../support/scratch.h"
 
-#include <unistd.h>  // getpid
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -34,7 +34,7 @@ int count(const std::string& text, const std::string& needle) {
 
 // A 0.1 s mono 16-bit tone in a folder of the test's own, removed with it.
 struct Tone {
-    fs::path dir = fs::temp_directory_path() / ("yox_sound_silent_" + std::to_string(::getpid()));
+    fs::path dir = test_support::scratch_dir() / "tone";
     std::string path = (dir / "tone.wav").string();
     Tone() {
         fs::create_directories(dir);

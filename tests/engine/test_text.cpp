@@ -6,6 +6,8 @@
 #include "engine/util.h"
 #include "tests/support/allocation_count.h"  // replaces operator new for this program
 
+#include "../support/engine_start.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,8 +22,7 @@ using namespace yox;
 
 struct Text : ::testing::Test {
     static void SetUpTestSuite() {
-        setenv("YOX_CONFIG", "", 1);
-        core::init(1024, 768, 1);
+        test_support::start_engine();
     }
     void SetUp() override { draw::clear_text_cache(); }
     std::shared_ptr<TTF_Font> pixel =

@@ -3,6 +3,7 @@
 #include "engine/assets.h"
 #include "engine/core.h"
 #include "engine/display.h"
+#include "../support/engine_start.h"
 #include "../support/game_fakes.h"
 
 #include "../support/frame.h"
@@ -328,10 +329,7 @@ TEST(Effects, MuzzleFlashAndSmokePuffEmitTheirCounts) {
 class EffectsDrawing : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        setenv("YOX_CONFIG", "", 1);
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        yox::core::init(1024, 768, 1);
+        test_support::start_engine();
     }
 
     // Draws on black and reads one pixel back.

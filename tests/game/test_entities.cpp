@@ -5,6 +5,7 @@
 #include "engine/core.h"
 #include "engine/display.h"
 #include "engine/util.h"
+#include "../support/engine_start.h"
 #include "../support/game_fakes.h"
 
 #include "../support/frame.h"
@@ -277,10 +278,7 @@ TEST(CrateDeathTest, AnUnknownKindIsFatal) {
 class EntityDrawing : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        setenv("YOX_CONFIG", "", 1);
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        yox::core::init(1024, 768, 1);
+        test_support::start_engine();
         for (const char* key : {"mine", "crate_health", "crate_rapidfire", "crate_ricochet", "crate",
                                 "box_laserbeam"}) {
             yox::assets::load_texture(std::string("assets/images/") + key + ".png", key);

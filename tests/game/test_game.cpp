@@ -15,10 +15,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -29,30 +27,10 @@ namespace {
 namespace fs = std::filesystem;
 using yox::input::Key;
 
-constexpr yox::Color WHITE{255, 255, 255, 255};
-constexpr yox::Color GOLD{255, 220, 60, 255};
-
-using test_support::Frame;
-
-fs::path program_dir() { return fs::read_symlink("/proc/self/exe").parent_path(); }
-
-std::string highscore_file() {
-    return yox::assets::get_save_path("quillora", "varnok") + "highscore.txt";
-}
-
-void write_best_score(const std::string& text) { std::ofstream(highscore_file()) << text; }
-
-std::string read_best_score() {
-    std::ifstream in(highscore_file());
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void start_engine() { test_support::start_headless_game("game"); }
+using namespace test_support;
 
 struct PlayScene : ::testing::Test {
-    static void SetUpTestSuite() { start_engine(); }
+    static void SetUpTestSuite() { test_support::start_headless_game("game"); }
 
     // One step as the loop runs it: the pump with the keys pressed, then the scene.
     void step(const std::vector<Key>& keys = {}, float dt = 0.05f) {
@@ -513,7 +491,7 @@ public:
 };
 
 TEST(SceneFlow, TitleToPlayToGameOverAndBackThroughTheRealLoop) {
-    start_engine();
+    test_support::start_headless_game("game");
     write_best_score("50");
     yox::scene::SceneManager<ProgramState> manager;
     auto init = std::make_shared<Init>(manager);

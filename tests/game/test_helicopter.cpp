@@ -6,6 +6,7 @@
 #include "engine/draw.h"
 #include "game/entities.h"
 #include "game/world.h"
+#include "../support/engine_start.h"
 #include "../support/game_fakes.h"
 
 #include <gtest/gtest.h>
@@ -470,7 +471,7 @@ struct HelicopterDrawing : HelicopterTest {
     std::shared_ptr<SDL_Texture> target;
 
     static void SetUpTestSuite() {
-        yox::core::init(1024, 768, 1);
+        test_support::start_engine();
         yox::assets::load_texture("assets/images/helicopter.png", "helicopter");
         yox::assets::load_texture("assets/images/helicopter_hurt.png", "helicopter_hurt");
     }

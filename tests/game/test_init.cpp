@@ -3,6 +3,9 @@
 #include "engine/yox.h"
 #include "game/content.h"
 
+#include "../support/engine_start.h"
+#include "../support/headless_game.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -26,18 +29,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path program_dir() { return fs::read_symlink("/proc/self/exe").parent_path(); }
+using test_support::program_dir;
 
 fs::path make_temp_dir(const std::string& name) {
-    const fs::path dir =
-        fs::temp_directory_path() / ("varnok_init_" + name + "_" + std::to_string(::getpid()));
+    const fs::path dir = test_support::scratch_dir() / name;
     fs::remove_all(dir);
     fs::create_directories(dir);
     return fs::canonical(dir);
 }
 
 TEST(Loading, FillsTheRegistriesNamesTheWindowAndHandsOverToTheTitle) {
-    yox::core::init(1024, 768, 1);
+    test_support::start_engine();
     yox::input::clear_actions();
     yox::scene::SceneManager<ProgramState> manager;
     Init scene(manager);

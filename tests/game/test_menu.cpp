@@ -14,7 +14,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -25,16 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 using yox::input::Key;
 
-constexpr yox::Color WHITE{255, 255, 255, 255};
-constexpr yox::Color GOLD{255, 220, 60, 255};
-
-using test_support::Frame;
-
-fs::path program_dir() { return fs::read_symlink("/proc/self/exe").parent_path(); }
-
-void write_best_score(const std::string& text) {
-    std::ofstream(yox::assets::get_save_path("quillora", "varnok") + "highscore.txt") << text;
-}
+using namespace test_support;
 
 struct TitleScene : ::testing::Test {
     static void SetUpTestSuite() { test_support::start_headless_game("menu"); }
@@ -68,7 +58,7 @@ TEST_F(TitleScene, EntryReadsTheBestAndTheFirstStepAddsASecondHelicopter) {
     EXPECT_GE(menu.flyby_timer, 1.5f);
     EXPECT_LT(menu.flyby_timer, 3.5f);
 
-    fs::remove(yox::assets::get_save_path("quillora", "varnok") + "highscore.txt");
+    fs::remove(test_support::highscore_file());
     menu.init();
     EXPECT_EQ(menu.best_score, 0);
 }

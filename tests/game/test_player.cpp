@@ -9,6 +9,7 @@
 #include "game/entities.h"
 #include "game/world.h"
 #include "platform/testing.h"
+#include "../support/engine_start.h"
 #include "../support/game_fakes.h"
 
 #include <gtest/gtest.h>
@@ -562,7 +563,7 @@ TEST_F(PlayerTest, PowersExtendAndHealthIsCapped) {
 // The laser's wobble takes one random draw per drawn frame, and none while the player is hidden.
 struct PlayerDrawing : PlayerTest {
     static void SetUpTestSuite() {
-        yox::core::init(1024, 768, 1);
+        test_support::start_engine();
         for (const char* key : {"player", "player_hurt", "laserbeam"})
             yox::assets::load_texture(std::string("assets/images/") + key + ".png", key);
     }

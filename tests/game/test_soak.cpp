@@ -11,6 +11,8 @@
 #include "engine/yox.h"
 
 #include "../support/autopilot.h"
+#include "../support/engine_start.h"
+#include "../support/scratch.h"
 
 #include <gtest/gtest.h>
 
@@ -409,8 +411,7 @@ private:
 TEST(Soak, TenMinutesOfTheWholeProgramStayFlat) {
     std::ostringstream log;
     yox::log::set_output(log);
-    const fs::path data_home =
-        fs::temp_directory_path() / ("varnok_soak_" + std::to_string(::getpid()));
+    const fs::path data_home = test_support::scratch_dir() / "soak";
     fs::remove_all(data_home);
     fs::create_directories(data_home);
     ::setenv("XDG_DATA_HOME", data_home.c_str(), 1);
@@ -427,7 +428,7 @@ TEST(Soak, TenMinutesOfTheWholeProgramStayFlat) {
     std::mt19937 draws(20261215);
     yox::random::testing::set_source([&draws] { return static_cast<std::uint32_t>(draws()); });
     const auto wall_start = std::chrono::steady_clock::now();
-    yox::core::init(1024, 768, 1);
+    test_support::start_engine();
     Soak soak;
     {
         Loop loop;

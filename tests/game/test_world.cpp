@@ -8,6 +8,7 @@
 #include "engine/input.h"
 #include "engine/internal.h"
 #include "game/controls.h"
+#include "../support/engine_start.h"
 #include "../support/frame.h"
 #include "../support/game_fakes.h"
 
@@ -846,10 +847,7 @@ struct DrawnText {
 class WorldDrawing : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        setenv("YOX_CONFIG", "", 1);
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        yox::core::init(1024, 768, 1);
+        test_support::start_engine();
         yox::assets::load_texture("assets/images/player.png", "player");
     }
     void SetUp() override {

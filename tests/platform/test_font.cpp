@@ -1,5 +1,7 @@
 #include "platform/sdl.h"
 
+#include "../support/scratch.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -469,8 +471,7 @@ TEST_F(FontTest, OpeningAMissingOrBrokenFileFails) {
     EXPECT_EQ(TTF_OpenFont("assets/fonts", 12.0f), nullptr);
     EXPECT_STRNE(SDL_GetError(), "");
 
-    const std::filesystem::path junk =
-        std::filesystem::temp_directory_path() / "yox-test-font-junk.ttf";
+    const std::filesystem::path junk = test_support::scratch_dir() / "junk.ttf";
     std::FILE* file = std::fopen(junk.c_str(), "wb");
     ASSERT_NE(file, nullptr);
     std::fputs("this is not a font file", file);

@@ -1,12 +1,12 @@
 #include "platform/sdl.h"
 
+#include "../support/scratch.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <filesystem>
 #include <string>
-
-#include <unistd.h>
 
 namespace {
 
@@ -15,9 +15,7 @@ protected:
     static void SetUpTestSuite() { ASSERT_TRUE(SDL_Init(SDL_INIT_VIDEO)) << SDL_GetError(); }
     static void TearDownTestSuite() { SDL_Quit(); }
     void TearDown() override { std::filesystem::remove(path); }
-    const std::string path = (std::filesystem::temp_directory_path() /
-                              ("varnok_image_" + std::to_string(::getpid()) + ".png"))
-                                 .string();
+    const std::string path = test_support::scratch_path("picture.png");
 };
 
 // A 3 × 2 picture with every pixel different, translucent ones included.

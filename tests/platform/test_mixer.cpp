@@ -1,9 +1,10 @@
 #include "platform/sdl.h"
 
+#include "../support/scratch.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>  // mkfifo
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -23,21 +24,6 @@ using namespace sdl3;
 namespace {
 
 namespace fs = std::filesystem;
-
-// Made on first use, removed at exit.
-struct TempDir {
-    fs::path path = fs::temp_directory_path() / ("yox_mixer_" + std::to_string(::getpid()));
-    TempDir() { fs::create_directories(path); }
-    ~TempDir() {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-};
-
-fs::path temp_dir() {
-    static const TempDir dir;
-    return dir.path;
-}
 
 void put_u32(std::string& s, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
@@ -78,7 +64,7 @@ std::string wav_bytes(int rate, int channels, const std::vector<std::int16_t>& s
 }
 
 std::string write_file(const std::string& name, const std::string& bytes) {
-    const fs::path path = temp_dir() / name;
+    const fs::path path = test_support::scratch_dir() / name;
     std::ofstream(path, std::ios::binary) << bytes;
     return path.string();
 }
@@ -704,7 +690,7 @@ TEST(MixerLoad, RejectsBrokenWavFiles) {
         {"inconsistent block align", bad_align},
         {"fmt chunk runs past the end", fmt_overrun},
     };
-    const std::string fifo = (temp_dir() / "fifo.wav").string();
+    const std::string fifo = (test_support::scratch_dir() / "fifo.wav").string();
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     for (const bool predecode : {true, false}) {
         SCOPED_TRACE(predecode ? "predecoded" : "streamed");
@@ -714,8 +700,8 @@ TEST(MixerLoad, RejectsBrokenWavFiles) {
             EXPECT_EQ(MIX_LoadAudio(nullptr, path.c_str(), predecode), nullptr) << c.name;
             EXPECT_STRNE(SDL_GetError(), "") << c.name;
         }
-        EXPECT_EQ(MIX_LoadAudio(nullptr, (temp_dir() / "missing.wav").c_str(), predecode), nullptr);
-        EXPECT_EQ(MIX_LoadAudio(nullptr, temp_dir().c_str(), predecode), nullptr);  // a folder
+        EXPECT_EQ(MIX_LoadAudio(nullptr, (test_support::scratch_dir() / "missing.wav").c_str(), predecode), nullptr);
+        EXPECT_EQ(MIX_LoadAudio(nullptr, test_support::scratch_dir().c_str(), predecode), nullptr);  // a folder
         EXPECT_EQ(MIX_LoadAudio(nullptr, fifo.c_str(), predecode), nullptr);  // refused, not waited on
         MIX_Audio* audio = MIX_LoadAudio(nullptr, write_file("good.wav", good).c_str(), predecode);
         EXPECT_NE(audio, nullptr) << SDL_GetError();
@@ -728,7 +714,7 @@ TEST(MixerLoad, RejectsBrokenWavFiles) {
 // so only the shape of the output is checked.
 // Both loadings: a streamed audio is read on the device's own thread.
 void play_through_disk_driver(bool predecode) {
-    const std::string raw = (temp_dir() / "out.raw").string();
+    const std::string raw = (test_support::scratch_dir() / "out.raw").string();
     const char* driver = std::getenv("SDL_AUDIODRIVER");
     const std::string previous_driver = driver ? driver : "";
     ::setenv("SDL_AUDIODRIVER", "disk", 1);
