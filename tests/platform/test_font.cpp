@@ -6,9 +6,13 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
+
+#include <unistd.h>  // getpid
 
 // SDL2_ttf beneath the layer, as the reference for whole sizes. Its header cannot share a
 // file with the layer's, so the few calls needed are declared here.
@@ -372,6 +376,79 @@ TEST_F(FontTest, RenderedSurfacesHaveTheMeasuredSize) {
         }
     }
     TTF_CloseFont(font);
+}
+
+// The font with its em made 16 units, the least a TrueType font may have: every glyph and
+// the line height grow 62.5 times, as in a font damaged in its header.
+std::string write_font_with_tiny_em() {
+    std::ifstream in(font_path, std::ios::binary);
+    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const auto be = [&](std::size_t at, int count) {
+        std::size_t value = 0;
+        for (int i = 0; i < count; ++i) value = value << 8 | static_cast<unsigned char>(bytes.at(at + i));
+        return value;
+    };
+    const std::size_t tables = be(4, 2);
+    for (std::size_t i = 0; i < tables; ++i) {
+        const std::size_t entry = 12 + 16 * i;
+        if (bytes.compare(entry, 4, "head") != 0) continue;
+        const std::size_t units_per_em = be(entry + 8, 4) + 18;
+        bytes.at(units_per_em) = 0;
+        bytes.at(units_per_em + 1) = 16;
+        const std::string path = (std::filesystem::temp_directory_path() /
+                                  ("varnok_font_" + std::to_string(::getpid()) + ".ttf"))
+                                     .string();
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+    return {};
+}
+
+TEST_F(FontTest, TextPastTheLargestTextureIsNotRendered) {
+    const std::string damaged_path = write_font_with_tiny_em();
+    ASSERT_FALSE(damaged_path.empty());
+    TTF_Font* damaged = TTF_OpenFont(damaged_path.c_str(), 32.0f);
+    std::filesystem::remove(damaged_path);
+    ASSERT_NE(damaged, nullptr) << SDL_GetError();
+    TTF_Font* font = open(32.0f);
+    ASSERT_NE(font, nullptr);
+    TTF_Font* small_damaged = TTF_CopyFont(damaged);
+    ASSERT_TRUE(TTF_SetFontSize(small_damaged, 2.0f));
+    const std::string widest(512, 'A'), too_wide(513, 'A');
+    const struct {
+        const char* what;
+        TTF_Font* font;
+        const std::string& text;
+        Size size;
+        bool rendered;
+    } cases[] = {
+        // 12000 × 2000: four bytes a pixel make 96 MB.
+        {"damaged font", damaged, "VARNOK", {12000, 2000}, false},
+        {"damaged font, small size", small_damaged, "VARNOK", {750, 125}, true},
+        {"as wide as a texture may be", font, widest, {16384, 32}, true},
+        {"a pixel wider", font, too_wide, {16416, 32}, false},
+    };
+    const SDL_Color white{255, 255, 255, 255};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(string_size(c.font, c.text.c_str()), c.size);
+        for (bool blended : {false, true}) {
+            SDL_SetError("");
+            SDL_Surface* surface = blended ? TTF_RenderText_Blended(c.font, c.text.c_str(), 0, white)
+                                           : TTF_RenderText_Solid(c.font, c.text.c_str(), 0, white);
+            EXPECT_EQ(surface != nullptr, c.rendered) << (blended ? "blended" : "solid");
+            if (surface) {
+                EXPECT_EQ((Size{surface->w, surface->h}), c.size);
+                SDL_DestroySurface(surface);
+            } else {
+                EXPECT_EQ(SDL_GetError(), "Text of " + std::to_string(c.size.w) + "x" +
+                                              std::to_string(c.size.h) + " pixels is too large");
+            }
+        }
+    }
+    TTF_CloseFont(small_damaged);
+    TTF_CloseFont(font);
+    TTF_CloseFont(damaged);
 }
 
 TEST_F(FontTest, BlendedSurfaceCarriesTheColourOnTransparency) {
