@@ -55,6 +55,22 @@ bool read_png(Reader& in, Header* header) {
     return true;
 }
 
+// SDL2_image hands libpng no error for a read past the end, and libpng then walks stale
+// bytes for ever; so every chunk up to IEND must lie within the file. The stream is rewound.
+bool png_chunks_fit(::SDL_RWops* source) {
+    const Sint64 size = ::SDL_RWsize(source);
+    bool fit = false;
+    Uint8 b[8];
+    for (Sint64 at = 8; !fit && size >= 0 && ::SDL_RWseek(source, at, RW_SEEK_SET) >= 0 &&
+                        ::SDL_RWread(source, b, 1, sizeof b) == sizeof b;) {
+        at += 8 + static_cast<Sint64>(be32(b)) + 4;  // header, data, CRC
+        if (at > size) break;
+        fit = std::string_view(reinterpret_cast<char*>(b + 4), 4) == "IEND";
+    }
+    ::SDL_RWseek(source, 0, RW_SEEK_SET);
+    return fit;
+}
+
 bool read_bmp(Reader& in, Header* header) {
     Uint8 b[12];
     if (!in.skip(14) || !in.read(b, sizeof b)) return false;
@@ -166,6 +182,8 @@ bool read_header(::SDL_RWops* source, Header* header) {
         } else if ((max_w > 0 && header.w > Uint64(max_w)) || (max_h > 0 && header.h > Uint64(max_h))) {
             detail::fail(("Image of " + size + " pixels is larger than the renderer's largest texture")
                              .c_str());
+        } else if (header.format == Format::png && !png_chunks_fit(source)) {
+            detail::fail("Image file is cut short");
         } else {
             surface = decode(source, header.format);
         }

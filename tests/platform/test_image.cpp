@@ -250,6 +250,16 @@ TEST_F(Image, OtherFormatsAndDamagedHeadersAreRefused) {
         {"PNG cut in its header", png_header(2, 2).substr(0, 20), "Image header is damaged"},
         {"PNG without IHDR first", std::string("\x89PNG\r\n\x1a\n", 8) + be32(13) + "IDAT" +
                                        std::string(17, '\0'), "Image header is damaged"},
+        // A 4 × 3 palette picture whose tRNS chunk claims 8193 bytes of the 40 left: libpng,
+        // reading on past the end, used to loop for ever.
+        {"PNG chunk past the end",
+         std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x04\0\0\0\x03\x02\x03\0\0\0\xc9\x9a"
+                     "\x46\x55\0\0\0\x0cPLTE\0\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\xdc\x4c"
+                     "\x38\x9c\0\0\x20\x01tRNS\x80\xad\x5e\x5b\x46\0\0\0\x0cIDAT\x78\x9c\x63\x90\x66"
+                     "\0\x42\0\0\xf9\0\x52\x20\xd6\xf5\x07\0\0\0\0IEND\xae\x42\x60\x82",
+                     106),
+         "Image file is cut short"},
+        {"PNG without IEND", png_header(2, 2), "Image file is cut short"},
         {"GIF without a frame", "GIF89a" + le16(1) + le16(1) + std::string("\0\0\0;", 4),
          "Image header is damaged"},
         {"JPEG scan before its frame", std::string("\xff\xd8\xff\xda\x00\x02", 6),
