@@ -327,7 +327,8 @@ bool TTF_GetTextSize(TTF_Text* text, int* w, int* h) {
         start = end + 1;
     } while (start < all.size());
     if (w) *w = width;
-    if (h) *h = (lines - 1) * ::TTF_FontLineSkip(handle) + tallest;
+    // A damaged font's line skip can be negative; lines then share a row, never climb.
+    if (h) *h = (lines - 1) * std::max(0, ::TTF_FontLineSkip(handle)) + tallest;
     return true;
 }
 

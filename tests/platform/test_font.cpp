@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <set>
 #include <string>
@@ -378,38 +379,45 @@ TEST_F(FontTest, RenderedSurfacesHaveTheMeasuredSize) {
     TTF_CloseFont(font);
 }
 
-// The font with its em made 16 units, the least a TrueType font may have: every glyph and
-// the line height grow 62.5 times, as in a font damaged in its header.
-std::string write_font_with_tiny_em() {
+// A 16-bit field of a font table, set to a value.
+struct Patch {
+    const char* table;
+    std::size_t offset;
+    int value;
+};
+
+// A copy of the font with some fields patched, as in a font damaged in its headers, opened.
+TTF_Font* open_damaged_font(std::initializer_list<Patch> patches, float ptsize) {
     std::ifstream in(font_path, std::ios::binary);
     std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     const auto be = [&](std::size_t at, int count) {
-        std::size_t value = 0;
-        for (int i = 0; i < count; ++i) value = value << 8 | static_cast<unsigned char>(bytes.at(at + i));
-        return value;
+        std::size_t read = 0;
+        for (int i = 0; i < count; ++i) read = read << 8 | static_cast<unsigned char>(bytes.at(at + i));
+        return read;
     };
-    const std::size_t tables = be(4, 2);
-    for (std::size_t i = 0; i < tables; ++i) {
-        const std::size_t entry = 12 + 16 * i;
-        if (bytes.compare(entry, 4, "head") != 0) continue;
-        const std::size_t units_per_em = be(entry + 8, 4) + 18;
-        bytes.at(units_per_em) = 0;
-        bytes.at(units_per_em + 1) = 16;
-        const std::string path = (std::filesystem::temp_directory_path() /
-                                  ("varnok_font_" + std::to_string(::getpid()) + ".ttf"))
-                                     .string();
-        std::ofstream(path, std::ios::binary) << bytes;
-        return path;
+    for (const Patch& patch : patches) {
+        std::size_t field = 0;
+        for (std::size_t i = 0, tables = be(4, 2); i < tables && field == 0; ++i)
+            if (bytes.compare(12 + 16 * i, 4, patch.table) == 0) field = be(12 + 16 * i + 8, 4) + patch.offset;
+        EXPECT_NE(field, 0u) << patch.table;
+        bytes.at(field) = static_cast<char>(patch.value >> 8 & 0xFF);
+        bytes.at(field + 1) = static_cast<char>(patch.value & 0xFF);
     }
-    return {};
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("varnok_font_" + std::to_string(::getpid()) + ".ttf"))
+                                 .string();
+    std::ofstream(path, std::ios::binary) << bytes;
+    TTF_Font* font = TTF_OpenFont(path.c_str(), ptsize);
+    EXPECT_NE(font, nullptr) << SDL_GetError();
+    std::filesystem::remove(path);
+    return font;
 }
 
 TEST_F(FontTest, TextPastTheLargestTextureIsNotRendered) {
-    const std::string damaged_path = write_font_with_tiny_em();
-    ASSERT_FALSE(damaged_path.empty());
-    TTF_Font* damaged = TTF_OpenFont(damaged_path.c_str(), 32.0f);
-    std::filesystem::remove(damaged_path);
-    ASSERT_NE(damaged, nullptr) << SDL_GetError();
+    // An em of 16 units, the least a TrueType font may have: every glyph and the line grow
+    // 62.5 times.
+    TTF_Font* damaged = open_damaged_font({{"head", 18, 16}}, 32.0f);
+    ASSERT_NE(damaged, nullptr);
     TTF_Font* font = open(32.0f);
     ASSERT_NE(font, nullptr);
     TTF_Font* small_damaged = TTF_CopyFont(damaged);
