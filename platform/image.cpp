@@ -13,8 +13,9 @@ namespace {
 // most any of the decoders below produces.
 constexpr Uint64 max_image_bytes = Uint64{64} << 20;
 
-// Only formats whose size is read here are decoded at all.
-enum class Format { png, bmp, gif, jpeg };
+// Only formats whose size is read here are decoded at all. Not GIF: SDL2_image's LZW decoder
+// corrupts the heap on damaged streams.
+enum class Format { png, bmp, jpeg };
 
 struct Header {
     Format format = Format::png;
@@ -28,12 +29,6 @@ struct Reader {
     bool read(void* out, std::size_t size) { return ::SDL_RWread(source, out, 1, size) == size; }
     bool skip(Sint64 count) { return ::SDL_RWseek(source, count, RW_SEEK_CUR) >= 0; }
     bool byte(Uint8* out) { return read(out, 1); }
-    bool le16(Uint64* out) {
-        Uint8 b[2];
-        if (!read(b, 2)) return false;
-        *out = b[0] | Uint64{b[1]} << 8;
-        return true;
-    }
     bool be16(Uint64* out) {
         Uint8 b[2];
         if (!read(b, 2)) return false;
@@ -86,27 +81,6 @@ bool read_bmp(Reader& in, Header* header) {
     return true;
 }
 
-// Walks to the first image descriptor as SDL2_image's reader does: extensions are skipped,
-// so are stray bytes, and the frame's own size is what it allocates.
-bool read_gif(Reader& in, Header* header) {
-    Uint8 screen[7];
-    if (!in.skip(6) || !in.read(screen, sizeof screen)) return false;
-    if ((screen[4] & 0x80) && !in.skip(3 << ((screen[4] & 7) + 1))) return false;
-    for (Uint8 c = 0; in.byte(&c);) {
-        if (c == ';') return false;
-        if (c == '!') {
-            if (!in.skip(1)) return false;
-            for (Uint8 length = 0; in.byte(&length) && length != 0;)
-                if (!in.skip(length)) return false;
-            continue;
-        }
-        if (c != ',') continue;
-        Uint64 ignored = 0;
-        return in.le16(&ignored) && in.le16(&ignored) && in.le16(&header->w) && in.le16(&header->h);
-    }
-    return false;
-}
-
 // Walks the markers as libjpeg does up to the frame header, which holds the size.
 bool read_jpeg(Reader& in, Header* header) {
     if (!in.skip(2)) return false;
@@ -145,9 +119,6 @@ bool read_header(::SDL_RWops* source, Header* header) {
     } else if (start.starts_with("BM")) {
         header->format = Format::bmp;
         read = read_bmp(in, header);
-    } else if (start.starts_with("GIF87a") || start.starts_with("GIF89a")) {
-        header->format = Format::gif;
-        read = read_gif(in, header);
     } else if (start.starts_with("\xFF\xD8")) {
         header->format = Format::jpeg;
         read = read_jpeg(in, header);
@@ -162,7 +133,6 @@ bool read_header(::SDL_RWops* source, Header* header) {
     switch (format) {
         case Format::png: return ::IMG_LoadPNG_RW(source);
         case Format::bmp: return ::IMG_LoadBMP_RW(source);
-        case Format::gif: return ::IMG_LoadGIF_RW(source);
         case Format::jpeg: return ::IMG_LoadJPG_RW(source);
     }
     return nullptr;

@@ -135,8 +135,7 @@ std::string bmp(int w, int h, unsigned bits, const std::string& pixels) {
            pixels;
 }
 
-// A GIF whose one frame (after a comment) is w × h, whatever the logical screen says, with
-// the first few codes of its picture and then nothing.
+// A GIF whose one frame (after a comment) is w × h.
 std::string gif(unsigned screen_w, unsigned screen_h, unsigned w, unsigned h) {
     return "GIF89a" + le16(screen_w) + le16(screen_h) + std::string("\x80\0\0", 3) +
            std::string("\0\0\0\xff\xff\xff", 6) + std::string("!\xfe\x03" "abc\0", 7) + "," +
@@ -169,7 +168,6 @@ TEST_F(Image, SmallImagesOfEveryFormatLoad) {
     const Fixture fixtures[] = {
         {"BMP, 24 bits, bottom-up", bmp(2, 2, 24, std::string(16, '\x40')), 2, 2},
         {"BMP, 1 bit, top-down", bmp(3, -2, 1, std::string(8, '\x80')), 3, 2},
-        {"GIF, one pixel", gif(1, 1, 1, 1), 1, 1},
         {"JPEG", jpeg(jpeg_file, 0, 0), 16, 8},
     };
     std::filesystem::remove(jpeg_file);
@@ -196,7 +194,6 @@ TEST_F(Image, HeadersAskingTooMuchAreRefusedBeforeDecoding) {
         {"BMP, top-down", bmp(5000, -4000, 1, std::string(4000, '\0')), 5000, 4000},
         {"BMP, OS/2 header", "BM" + le32(26) + le32(0) + le32(26) + le32(12) + le16(5000) +
                                  le16(4000) + le16(1) + le16(24), 5000, 4000},
-        {"GIF frame larger than its screen", gif(1, 1, 5000, 4000), 5000, 4000},
         {"JPEG", jpeg(jpeg_file, 5000, 4000), 5000, 4000},
     };
     std::filesystem::remove(jpeg_file);
@@ -260,8 +257,7 @@ TEST_F(Image, OtherFormatsAndDamagedHeadersAreRefused) {
                      106),
          "Image file is cut short"},
         {"PNG without IEND", png_header(2, 2), "Image file is cut short"},
-        {"GIF without a frame", "GIF89a" + le16(1) + le16(1) + std::string("\0\0\0;", 4),
-         "Image header is damaged"},
+        {"GIF", gif(1, 1, 1, 1), "Unsupported image format"},
         {"JPEG scan before its frame", std::string("\xff\xd8\xff\xda\x00\x02", 6),
          "Image header is damaged"},
     };
