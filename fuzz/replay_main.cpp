@@ -1,15 +1,19 @@
 // Runs a fuzz target once on every file of the directories (or files) named on the command
-// line, so the corpus and its regression inputs replay in an ordinary build.
+// line, so the corpus and its regression inputs replay in an ordinary build. Whatever the
+// targets write to the temporary folder goes to a folder of this run's own, removed after.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <system_error>
 #include <vector>
+
+#include <unistd.h>  // mkdtemp
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 
@@ -30,9 +34,22 @@ bool run_file(const fs::path& path) {
     return true;
 }
 
+// A fresh folder under the temporary one, made the temporary folder of this process.
+fs::path make_private_temp() {
+    std::string pattern = (fs::temp_directory_path() / "yox_fuzz_replay_XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) return {};
+    ::setenv("TMPDIR", pattern.c_str(), 1);
+    return pattern;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    const fs::path temp = make_private_temp();
+    if (temp.empty()) {
+        std::perror("cannot make a temporary folder");
+        return 1;
+    }
     int ran = 0;
     bool ok = argc > 1;
     for (int i = 1; i < argc; ++i) {
@@ -59,5 +76,7 @@ int main(int argc, char** argv) {
     // An empty corpus would replay nothing and pass.
     if (ran == 0) std::fprintf(stderr, "no inputs to replay\n");
     std::printf("replayed %d inputs\n", ran);
+    std::error_code ignored;
+    fs::remove_all(temp, ignored);
     return ok && ran > 0 ? 0 : 1;
 }

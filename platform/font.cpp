@@ -54,6 +54,12 @@ Uint32 next_generation() {
 
 constexpr int hinting_count = 5;
 
+// SDL2_ttf allocates the whole surface a text measures, and a damaged font can measure a
+// short line in gigabytes. Renderers on common hardware hold no wider or taller texture, so
+// such a surface could never be drawn; a line of text is far below the byte cap.
+constexpr int max_text_side = 16384;
+constexpr Sint64 max_text_bytes = Sint64{64} << 20;
+
 // SDL2_ttf takes whole points. At 1 dpi FreeType's pixel size is points / 72, so
 // asking for p × 72 points carries p in steps of 1/72 pt (whole sizes exactly), and
 // FreeType then rounds to its 1/64-pixel grid as it does for any size.
@@ -123,6 +129,15 @@ SDL_Surface* render_text(TTF_Font* font, const char* text, std::size_t length, S
     ::TTF_Font* handle = live_handle(font);
     if (!handle) return nullptr;
     const std::string line = text_copy(text, length);
+    int w = 0, h = 0;
+    if (!measure_line(handle, line, &w, &h)) return nullptr;
+    // Counted at four bytes a pixel, as a blended surface takes.
+    if (w > max_text_side || h > max_text_side || Sint64{w} * h * 4 > max_text_bytes) {
+        detail::fail(("Text of " + std::to_string(w) + "x" + std::to_string(h) +
+                      " pixels is too large")
+                         .c_str());
+        return nullptr;
+    }
     const ::SDL_Color colour{fg.r, fg.g, fg.b, fg.a};
     // SDL2_ttf reports "Text has zero width" for empty text, as SDL3_ttf does.
     ::SDL_Surface* surface = blended ? ::TTF_RenderUTF8_Blended(handle, line.c_str(), colour)
@@ -312,7 +327,8 @@ bool TTF_GetTextSize(TTF_Text* text, int* w, int* h) {
         start = end + 1;
     } while (start < all.size());
     if (w) *w = width;
-    if (h) *h = (lines - 1) * ::TTF_FontLineSkip(handle) + tallest;
+    // A damaged font's line skip can be negative; lines then share a row, never climb.
+    if (h) *h = (lines - 1) * std::max(0, ::TTF_FontLineSkip(handle)) + tallest;
     return true;
 }
 

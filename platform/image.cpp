@@ -2,14 +2,174 @@
 
 #include <SDL_image.h>
 
+#include <string>
+#include <string_view>
+
 namespace sdl3 {
+namespace {
+
+// A decoder allocates the whole picture before it reads a pixel, so a small file can claim
+// gigabytes. Sizes are read from the header first and counted at four bytes a pixel, the
+// most any of the decoders below produces.
+constexpr Uint64 max_image_bytes = Uint64{64} << 20;
+
+// Only formats whose size is read here are decoded at all. Not GIF: SDL2_image's LZW decoder
+// corrupts the heap on damaged streams.
+enum class Format { png, bmp, jpeg };
+
+struct Header {
+    Format format = Format::png;
+    Uint64 w = 0, h = 0;
+};
+
+// Byte reads over the file, for the header walk.
+struct Reader {
+    ::SDL_RWops* source;
+
+    bool read(void* out, std::size_t size) { return ::SDL_RWread(source, out, 1, size) == size; }
+    bool skip(Sint64 count) { return ::SDL_RWseek(source, count, RW_SEEK_CUR) >= 0; }
+    bool byte(Uint8* out) { return read(out, 1); }
+    bool be16(Uint64* out) {
+        Uint8 b[2];
+        if (!read(b, 2)) return false;
+        *out = Uint64{b[0]} << 8 | b[1];
+        return true;
+    }
+};
+
+Uint64 le32(const Uint8* b) { return b[0] | Uint64{b[1]} << 8 | Uint64{b[2]} << 16 | Uint64{b[3]} << 24; }
+Uint64 be32(const Uint8* b) { return Uint64{b[0]} << 24 | Uint64{b[1]} << 16 | Uint64{b[2]} << 8 | b[3]; }
+
+// libpng insists on IHDR as the first chunk.
+bool read_png(Reader& in, Header* header) {
+    Uint8 b[16];
+    if (!in.skip(8) || !in.read(b, sizeof b) || std::string_view(reinterpret_cast<char*>(b + 4), 4) != "IHDR")
+        return false;
+    header->w = be32(b + 8);
+    header->h = be32(b + 12);
+    return true;
+}
+
+// SDL2_image hands libpng no error for a read past the end, and libpng then walks stale
+// bytes for ever; so every chunk up to IEND must lie within the file. The stream is rewound.
+bool png_chunks_fit(::SDL_RWops* source) {
+    const Sint64 size = ::SDL_RWsize(source);
+    bool fit = false;
+    Uint8 b[8];
+    for (Sint64 at = 8; !fit && size >= 0 && ::SDL_RWseek(source, at, RW_SEEK_SET) >= 0 &&
+                        ::SDL_RWread(source, b, 1, sizeof b) == sizeof b;) {
+        at += 8 + static_cast<Sint64>(be32(b)) + 4;  // header, data, CRC
+        if (at > size) break;
+        fit = std::string_view(reinterpret_cast<char*>(b + 4), 4) == "IEND";
+    }
+    ::SDL_RWseek(source, 0, RW_SEEK_SET);
+    return fit;
+}
+
+bool read_bmp(Reader& in, Header* header) {
+    Uint8 b[12];
+    if (!in.skip(14) || !in.read(b, sizeof b)) return false;
+    if (le32(b) == 12) {  // OS/2 core header: 16-bit sizes
+        header->w = b[4] | Uint64{b[5]} << 8;
+        header->h = b[6] | Uint64{b[7]} << 8;
+        return true;
+    }
+    const auto width = static_cast<Sint32>(le32(b + 4));
+    const auto height = static_cast<Sint32>(le32(b + 8));  // negative: rows run top-down
+    header->w = width < 0 ? 0 : static_cast<Uint64>(width);
+    header->h = height < 0 ? static_cast<Uint64>(-static_cast<Sint64>(height)) : static_cast<Uint64>(height);
+    return true;
+}
+
+// Walks the markers as libjpeg does up to the frame header, which holds the size.
+bool read_jpeg(Reader& in, Header* header) {
+    if (!in.skip(2)) return false;
+    for (;;) {
+        Uint8 c = 0;
+        do {
+            if (!in.byte(&c)) return false;
+        } while (c != 0xFF);
+        do {
+            if (!in.byte(&c)) return false;
+        } while (c == 0xFF);
+        if (c == 0 || c == 0x01 || (c >= 0xD0 && c <= 0xD7)) continue;  // no length follows
+        if (c == 0xD8 || c == 0xD9 || c == 0xDA) return false;  // no frame before the scan
+        Uint64 length = 0;
+        if (!in.be16(&length) || length < 2) return false;
+        const bool frame = c >= 0xC0 && c <= 0xCF && c != 0xC4 && c != 0xC8 && c != 0xCC;
+        if (!frame) {
+            if (!in.skip(static_cast<Sint64>(length) - 2)) return false;
+            continue;
+        }
+        return in.skip(1) && in.be16(&header->h) && in.be16(&header->w);
+    }
+}
+
+// The format by its signature and the size its header gives; the stream is rewound.
+bool read_header(::SDL_RWops* source, Header* header) {
+    Uint8 magic[8] = {};
+    const std::size_t got = ::SDL_RWread(source, magic, 1, sizeof magic);
+    ::SDL_RWseek(source, 0, RW_SEEK_SET);
+    const std::string_view start(reinterpret_cast<char*>(magic), got);
+    Reader in{source};
+    bool read = false;
+    if (start.starts_with("\x89PNG\r\n\x1a\n")) {
+        header->format = Format::png;
+        read = read_png(in, header);
+    } else if (start.starts_with("BM")) {
+        header->format = Format::bmp;
+        read = read_bmp(in, header);
+    } else if (start.starts_with("\xFF\xD8")) {
+        header->format = Format::jpeg;
+        read = read_jpeg(in, header);
+    } else {
+        return detail::fail("Unsupported image format");
+    }
+    ::SDL_RWseek(source, 0, RW_SEEK_SET);
+    return read || detail::fail("Image header is damaged");
+}
+
+::SDL_Surface* decode(::SDL_RWops* source, Format format) {
+    switch (format) {
+        case Format::png: return ::IMG_LoadPNG_RW(source);
+        case Format::bmp: return ::IMG_LoadBMP_RW(source);
+        case Format::jpeg: return ::IMG_LoadJPG_RW(source);
+    }
+    return nullptr;
+}
+
+// Decodes the file unless its header asks for more than the byte cap or, where given, more
+// than max_w × max_h pixels.
+::SDL_Surface* load_checked(const char* path, int max_w, int max_h) {
+    ::SDL_RWops* source = ::SDL_RWFromFile(path, "rb");
+    if (!source) return nullptr;
+    Header header;
+    ::SDL_Surface* surface = nullptr;
+    if (read_header(source, &header)) {
+        const std::string size = std::to_string(header.w) + "x" + std::to_string(header.h);
+        if (header.w * header.h > max_image_bytes / 4) {  // each side is below 2^32
+            detail::fail(("Image of " + size + " pixels is too large").c_str());
+        } else if ((max_w > 0 && header.w > Uint64(max_w)) || (max_h > 0 && header.h > Uint64(max_h))) {
+            detail::fail(("Image of " + size + " pixels is larger than the renderer's largest texture")
+                             .c_str());
+        } else if (header.format == Format::png && !png_chunks_fit(source)) {
+            detail::fail("Image file is cut short");
+        } else {
+            surface = decode(source, header.format);
+        }
+    }
+    ::SDL_RWclose(source);
+    return surface;
+}
+
+}  // namespace
 
 SDL_Surface* IMG_Load(const char* path) {
     if (!path) {
         detail::fail_null("file");
         return nullptr;
     }
-    return detail::wrap_surface(::IMG_Load(path));
+    return detail::wrap_surface(load_checked(path, 0, 0));
 }
 
 SDL_Texture* IMG_LoadTexture(SDL_Renderer* renderer, const char* path) {
@@ -17,7 +177,15 @@ SDL_Texture* IMG_LoadTexture(SDL_Renderer* renderer, const char* path) {
         detail::fail_null("renderer");
         return nullptr;
     }
-    SDL_Surface* surface = IMG_Load(path);
+    if (!path) {
+        detail::fail_null("file");
+        return nullptr;
+    }
+    ::SDL_RendererInfo info{};
+    if (::SDL_GetRendererInfo(renderer->handle, &info) != 0) return nullptr;
+    // 0: the renderer sets no limit of its own.
+    SDL_Surface* surface = detail::wrap_surface(load_checked(path, info.max_texture_width,
+                                                             info.max_texture_height));
     if (!surface) return nullptr;
     SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, surface);
     SDL_DestroySurface(surface);

@@ -5,10 +5,10 @@
 #include "engine/testing.h"
 #include "engine/util.h"
 
-#include "../support/engine_start.h"
-#include "../support/log_capture.h"
-#include "../support/scratch.h"
-#include "../support/special_files.h"
+#include "tests/support/engine_start.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/scratch.h"
+#include "tests/support/special_files.h"
 
 #include <gtest/gtest.h>
 

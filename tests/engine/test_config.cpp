@@ -2,8 +2,8 @@
 #include "engine/internal.h"
 #include "engine/log.h"
 
-#include "../support/scratch.h"
-#include "../support/special_files.h"
+#include "tests/support/scratch.h"
+#include "tests/support/special_files.h"
 
 #include <gtest/gtest.h>
 

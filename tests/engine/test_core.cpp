@@ -5,7 +5,7 @@
 #include "engine/log.h"
 #include "platform/testing.h"
 
-#include "../support/engine_start.h"
+#include "tests/support/engine_start.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "engine/testing.h"
 #include "engine/util.h"
 
-#include "../support/engine_start.h"
+#include "tests/support/engine_start.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 #include "engine/sound.h"
 #include "platform/testing.h"
 
-#include "../support/engine_start.h"
-#include "../support/scratch.h"
+#include "tests/support/engine_start.h"
+#include "tests/support/scratch.h"
 
 #include <gtest/gtest.h>
 

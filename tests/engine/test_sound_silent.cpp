@@ -4,7 +4,7 @@
 #include "engine/log.h"
 #include "engine/sound.h"
 
-#include "../support/scratch.h"
+#include "tests/support/scratch.h"
 
 #include <gtest/gtest.h>
 

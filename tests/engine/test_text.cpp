@@ -6,7 +6,7 @@
 #include "engine/util.h"
 #include "tests/support/allocation_count.h"  // replaces operator new for this program
 
-#include "../support/engine_start.h"
+#include "tests/support/engine_start.h"
 
 #include <gtest/gtest.h>
 

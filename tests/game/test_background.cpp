@@ -1,6 +1,6 @@
 #include "game/background.h"
 
-#include "../support/game_fakes.h"
+#include "tests/support/game_fakes.h"
 
 #include <gtest/gtest.h>
 

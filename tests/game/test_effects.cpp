@@ -3,10 +3,10 @@
 #include "engine/assets.h"
 #include "engine/core.h"
 #include "engine/display.h"
-#include "../support/engine_start.h"
-#include "../support/game_fakes.h"
+#include "tests/support/engine_start.h"
+#include "tests/support/game_fakes.h"
 
-#include "../support/frame.h"
+#include "tests/support/frame.h"
 
 #include <gtest/gtest.h>
 

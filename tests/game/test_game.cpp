@@ -5,8 +5,8 @@
 #include "game/menu.h"
 #include "platform/testing.h"
 
-#include "../support/frame.h"
-#include "../support/headless_game.h"
+#include "tests/support/frame.h"
+#include "tests/support/headless_game.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 #include "engine/draw.h"
 #include "game/entities.h"
 #include "game/world.h"
-#include "../support/engine_start.h"
-#include "../support/game_fakes.h"
+#include "tests/support/engine_start.h"
+#include "tests/support/game_fakes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "game/helpers.h"
 
 #include "engine/assets.h"
-#include "../support/game_fakes.h"
-#include "../support/log_capture.h"
-#include "../support/special_files.h"
+#include "tests/support/game_fakes.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/special_files.h"
 
 #include <gtest/gtest.h>
 

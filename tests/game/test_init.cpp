@@ -3,8 +3,8 @@
 #include "engine/yox.h"
 #include "game/content.h"
 
-#include "../support/engine_start.h"
-#include "../support/headless_game.h"
+#include "tests/support/engine_start.h"
+#include "tests/support/headless_game.h"
 
 #include <gtest/gtest.h>
 

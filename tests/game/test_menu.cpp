@@ -4,8 +4,8 @@
 #include "game/helpers.h"
 #include "platform/testing.h"
 
-#include "../support/frame.h"
-#include "../support/headless_game.h"
+#include "tests/support/frame.h"
+#include "tests/support/headless_game.h"
 
 #include <gtest/gtest.h>
 

@@ -9,8 +9,8 @@
 #include "game/entities.h"
 #include "game/world.h"
 #include "platform/testing.h"
-#include "../support/engine_start.h"
-#include "../support/game_fakes.h"
+#include "tests/support/engine_start.h"
+#include "tests/support/game_fakes.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 #include "game/world.h"
 
 #include "tests/support/allocation_count.h"  // replaces operator new for this program
-#include "../support/autopilot.h"
-#include "../support/game_fakes.h"
+#include "tests/support/autopilot.h"
+#include "tests/support/game_fakes.h"
 
 #include <gtest/gtest.h>
 

@@ -10,9 +10,9 @@
 #include "engine/testing.h"
 #include "engine/yox.h"
 
-#include "../support/autopilot.h"
-#include "../support/engine_start.h"
-#include "../support/scratch.h"
+#include "tests/support/autopilot.h"
+#include "tests/support/engine_start.h"
+#include "tests/support/scratch.h"
 
 #include <gtest/gtest.h>
 

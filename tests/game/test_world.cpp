@@ -8,9 +8,9 @@
 #include "engine/input.h"
 #include "engine/internal.h"
 #include "game/controls.h"
-#include "../support/engine_start.h"
-#include "../support/frame.h"
-#include "../support/game_fakes.h"
+#include "tests/support/engine_start.h"
+#include "tests/support/frame.h"
+#include "tests/support/game_fakes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "platform/sdl.h"
 
-#include "../support/special_files.h"
+#include "tests/support/special_files.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "platform/sdl.h"
 
-#include "../support/scratch.h"
+#include "tests/support/scratch.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,14 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
+
+#include <unistd.h>  // getpid
 
 // SDL2_ttf beneath the layer, as the reference for whole sizes. Its header cannot share a
 // file with the layer's, so the few calls needed are declared here.
@@ -374,6 +379,86 @@ TEST_F(FontTest, RenderedSurfacesHaveTheMeasuredSize) {
         }
     }
     TTF_CloseFont(font);
+}
+
+// A 16-bit field of a font table, set to a value.
+struct Patch {
+    const char* table;
+    std::size_t offset;
+    int value;
+};
+
+// A copy of the font with some fields patched, as in a font damaged in its headers, opened.
+TTF_Font* open_damaged_font(std::initializer_list<Patch> patches, float ptsize) {
+    std::ifstream in(font_path, std::ios::binary);
+    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const auto be = [&](std::size_t at, int count) {
+        std::size_t read = 0;
+        for (int i = 0; i < count; ++i) read = read << 8 | static_cast<unsigned char>(bytes.at(at + i));
+        return read;
+    };
+    for (const Patch& patch : patches) {
+        std::size_t field = 0;
+        for (std::size_t i = 0, tables = be(4, 2); i < tables && field == 0; ++i)
+            if (bytes.compare(12 + 16 * i, 4, patch.table) == 0) field = be(12 + 16 * i + 8, 4) + patch.offset;
+        EXPECT_NE(field, 0u) << patch.table;
+        bytes.at(field) = static_cast<char>(patch.value >> 8 & 0xFF);
+        bytes.at(field + 1) = static_cast<char>(patch.value & 0xFF);
+    }
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("varnok_font_" + std::to_string(::getpid()) + ".ttf"))
+                                 .string();
+    std::ofstream(path, std::ios::binary) << bytes;
+    TTF_Font* font = TTF_OpenFont(path.c_str(), ptsize);
+    EXPECT_NE(font, nullptr) << SDL_GetError();
+    std::filesystem::remove(path);
+    return font;
+}
+
+TEST_F(FontTest, TextPastTheLargestTextureIsNotRendered) {
+    // An em of 16 units, the least a TrueType font may have: every glyph and the line grow
+    // 62.5 times.
+    TTF_Font* damaged = open_damaged_font({{"head", 18, 16}}, 32.0f);
+    ASSERT_NE(damaged, nullptr);
+    TTF_Font* font = open(32.0f);
+    ASSERT_NE(font, nullptr);
+    TTF_Font* small_damaged = TTF_CopyFont(damaged);
+    ASSERT_TRUE(TTF_SetFontSize(small_damaged, 2.0f));
+    const std::string widest(512, 'A'), too_wide(513, 'A');
+    const struct {
+        const char* what;
+        TTF_Font* font;
+        const std::string& text;
+        Size size;
+        bool rendered;
+    } cases[] = {
+        // 12000 × 2000: four bytes a pixel make 96 MB.
+        {"damaged font", damaged, "VARNOK", {12000, 2000}, false},
+        {"damaged font, small size", small_damaged, "VARNOK", {750, 125}, true},
+        {"as wide as a texture may be", font, widest, {16384, 32}, true},
+        {"a pixel wider", font, too_wide, {16416, 32}, false},
+    };
+    const SDL_Color white{255, 255, 255, 255};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(string_size(c.font, c.text.c_str()), c.size);
+        for (bool blended : {false, true}) {
+            SDL_SetError("");
+            SDL_Surface* surface = blended ? TTF_RenderText_Blended(c.font, c.text.c_str(), 0, white)
+                                           : TTF_RenderText_Solid(c.font, c.text.c_str(), 0, white);
+            EXPECT_EQ(surface != nullptr, c.rendered) << (blended ? "blended" : "solid");
+            if (surface) {
+                EXPECT_EQ((Size{surface->w, surface->h}), c.size);
+                SDL_DestroySurface(surface);
+            } else {
+                EXPECT_EQ(SDL_GetError(), "Text of " + std::to_string(c.size.w) + "x" +
+                                              std::to_string(c.size.h) + " pixels is too large");
+            }
+        }
+    }
+    TTF_CloseFont(small_damaged);
+    TTF_CloseFont(font);
+    TTF_CloseFont(damaged);
 }
 
 TEST_F(FontTest, BlendedSurfaceCarriesTheColourOnTransparency) {

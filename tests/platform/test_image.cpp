@@ -1,12 +1,27 @@
 #include "platform/sdl.h"
 
-#include "../support/scratch.h"
+#include "tests/support/scratch.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
+
+
+// SDL2 beneath the layer, to write a JPEG fixture; its headers cannot share a file with the
+// layer's, so the few calls needed are declared here.
+namespace sdl2 {
+extern "C" {
+struct SDL_Surface;
+SDL_Surface* SDL_CreateRGBSurfaceWithFormat(Uint32 flags, int w, int h, int depth, Uint32 format);
+void SDL_FreeSurface(SDL_Surface* surface);
+int IMG_SaveJPG(SDL_Surface* surface, const char* file, int quality);
+}
+constexpr Uint32 pixelformat_rgb24 = 0x17101803;
+}  // namespace sdl2
 
 namespace {
 
@@ -88,6 +103,171 @@ TEST_F(Image, FailuresAreReported) {
     EXPECT_FALSE(IMG_SavePNG(picture, nullptr));
     EXPECT_FALSE(IMG_SavePNG(picture, "/no/such/dir/out.png"));
     SDL_DestroySurface(picture);
+}
+
+void write_file(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string le16(unsigned v) { return {char(v & 0xFF), char(v >> 8 & 0xFF)}; }
+std::string le32(unsigned v) { return le16(v & 0xFFFF) + le16(v >> 16); }
+std::string be16(unsigned v) { return {char(v >> 8 & 0xFF), char(v & 0xFF)}; }
+std::string be32(unsigned v) { return be16(v >> 16) + be16(v & 0xFFFF); }
+
+std::string png_header(unsigned w, unsigned h) {
+    return std::string("\x89PNG\r\n\x1a\n", 8) + be32(13) + "IHDR" + be32(w) + be32(h) +
+           std::string("\x08\x06\x00\x00\x00", 5) + be32(0);
+}
+
+// A file header and an info header of the given size and depth, then `pixels`.
+std::string bmp(int w, int h, unsigned bits, const std::string& pixels) {
+    const std::string palette = bits == 1 ? std::string("\0\0\0\0\xff\xff\xff\0", 8) : "";
+    const unsigned offset = 14 + 40 + unsigned(palette.size());
+    return "BM" + le32(offset + unsigned(pixels.size())) + le32(0) + le32(offset) + le32(40) +
+           le32(unsigned(w)) + le32(unsigned(h)) + le16(1) + le16(bits) + le32(0) +
+           le32(unsigned(pixels.size())) + le32(2835) + le32(2835) + le32(0) + le32(0) + palette +
+           pixels;
+}
+
+// A GIF whose one frame (after a comment) is w × h.
+std::string gif(unsigned screen_w, unsigned screen_h, unsigned w, unsigned h) {
+    return "GIF89a" + le16(screen_w) + le16(screen_h) + std::string("\x80\0\0", 3) +
+           std::string("\0\0\0\xff\xff\xff", 6) + std::string("!\xfe\x03" "abc\0", 7) + "," +
+           le16(0) + le16(0) + le16(w) + le16(h) + std::string("\0\x02\x02\x44\x01\0;", 7);
+}
+
+// A JPEG that SDL2 wrote, its frame header then made to claim w × h.
+std::string jpeg(const std::string& path, int w, int h) {
+    sdl2::SDL_Surface* surface = sdl2::SDL_CreateRGBSurfaceWithFormat(0, 16, 8, 24, sdl2::pixelformat_rgb24);
+    if (!surface) return {};
+    const bool saved = sdl2::IMG_SaveJPG(surface, path.c_str(), 90) == 0;
+    sdl2::SDL_FreeSurface(surface);
+    if (!saved) return {};
+    std::string bytes = read_file(path);
+    if (w == 0) return bytes;
+    const std::size_t frame = bytes.find("\xff\xc0");
+    if (frame == std::string::npos) return {};
+    bytes.replace(frame + 5, 4, be16(unsigned(h)) + be16(unsigned(w)));
+    return bytes;
+}
+
+struct Fixture {
+    const char* what;
+    std::string bytes;
+    int w, h;  // of the picture loaded, or the size named in the refusal
+};
+
+TEST_F(Image, SmallImagesOfEveryFormatLoad) {
+    const std::string jpeg_file = path + ".jpg";
+    const Fixture fixtures[] = {
+        {"BMP, 24 bits, bottom-up", bmp(2, 2, 24, std::string(16, '\x40')), 2, 2},
+        {"BMP, 1 bit, top-down", bmp(3, -2, 1, std::string(8, '\x80')), 3, 2},
+        {"JPEG", jpeg(jpeg_file, 0, 0), 16, 8},
+    };
+    std::filesystem::remove(jpeg_file);
+    for (const Fixture& fixture : fixtures) {
+        SCOPED_TRACE(fixture.what);
+        ASSERT_FALSE(fixture.bytes.empty());
+        write_file(path, fixture.bytes);
+        SDL_Surface* loaded = IMG_Load(path.c_str());
+        ASSERT_NE(loaded, nullptr) << SDL_GetError();
+        EXPECT_EQ(loaded->w, fixture.w);
+        EXPECT_EQ(loaded->h, fixture.h);
+        SDL_DestroySurface(loaded);
+    }
+}
+
+// Headers that claim more than 64 MiB of pixels are refused before any decoding; each of
+// these small files decodes into a large picture otherwise.
+TEST_F(Image, HeadersAskingTooMuchAreRefusedBeforeDecoding) {
+    const std::string jpeg_file = path + ".jpg";
+    const Fixture fixtures[] = {
+        {"PNG", png_header(30000, 30000), 30000, 30000},
+        {"PNG, one row", png_header(16777217, 1), 16777217, 1},
+        {"BMP", bmp(40000, 40000, 32, ""), 40000, 40000},
+        {"BMP, top-down", bmp(5000, -4000, 1, std::string(4000, '\0')), 5000, 4000},
+        {"BMP, OS/2 header", "BM" + le32(26) + le32(0) + le32(26) + le32(12) + le16(5000) +
+                                 le16(4000) + le16(1) + le16(24), 5000, 4000},
+        {"JPEG", jpeg(jpeg_file, 5000, 4000), 5000, 4000},
+    };
+    std::filesystem::remove(jpeg_file);
+    for (const Fixture& fixture : fixtures) {
+        SCOPED_TRACE(fixture.what);
+        ASSERT_FALSE(fixture.bytes.empty());
+        write_file(path, fixture.bytes);
+        SDL_Surface* loaded = IMG_Load(path.c_str());
+        EXPECT_EQ(loaded, nullptr);
+        if (loaded) SDL_DestroySurface(loaded);
+        const std::string size = std::to_string(fixture.w) + "x" + std::to_string(fixture.h);
+        EXPECT_EQ(SDL_GetError(), "Image of " + size + " pixels is too large");
+    }
+}
+
+TEST_F(Image, TheCapIsSixtyFourMebibytesOfPixels) {
+    for (const int h : {4096, 4097}) {
+        SDL_Surface* picture = SDL_CreateSurface(4096, h, SDL_PIXELFORMAT_RGBA32);
+        ASSERT_NE(picture, nullptr);
+        ASSERT_TRUE(IMG_SavePNG(picture, path.c_str())) << SDL_GetError();
+        SDL_DestroySurface(picture);
+        SDL_Surface* loaded = IMG_Load(path.c_str());
+        EXPECT_EQ(loaded != nullptr, h == 4096) << h << ": " << SDL_GetError();
+        if (loaded) SDL_DestroySurface(loaded);
+    }
+}
+
+TEST_F(Image, TextureLoadsAreCappedToo) {
+    SDL_Window* window = SDL_CreateWindow("image", 64, 64, 0);
+    ASSERT_NE(window, nullptr);
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, nullptr);
+    ASSERT_NE(renderer, nullptr);
+    write_file(path, png_header(30000, 30000));
+    EXPECT_EQ(IMG_LoadTexture(renderer, path.c_str()), nullptr);
+    EXPECT_STREQ(SDL_GetError(), "Image of 30000x30000 pixels is too large");
+    SDL_DestroyRenderer(renderer);
+    SDL_DestroyWindow(window);
+}
+
+TEST_F(Image, OtherFormatsAndDamagedHeadersAreRefused) {
+    const struct {
+        const char* what;
+        std::string bytes;
+        const char* error;
+    } cases[] = {
+        // A 1 × 1 QOI picture, which SDL2_image would decode without a size check.
+        {"QOI", "qoif" + be32(1) + be32(1) + std::string("\x04\x00\xfe\x10\x20\x30", 6) +
+                    std::string(7, '\0') + "\x01", "Unsupported image format"},
+        {"text", "not a picture", "Unsupported image format"},
+        {"empty", "", "Unsupported image format"},
+        {"PNG cut in its header", png_header(2, 2).substr(0, 20), "Image header is damaged"},
+        {"PNG without IHDR first", std::string("\x89PNG\r\n\x1a\n", 8) + be32(13) + "IDAT" +
+                                       std::string(17, '\0'), "Image header is damaged"},
+        // A 4 × 3 palette picture whose tRNS chunk claims 8193 bytes of the 40 left: libpng,
+        // reading on past the end, used to loop for ever.
+        {"PNG chunk past the end",
+         std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x04\0\0\0\x03\x02\x03\0\0\0\xc9\x9a"
+                     "\x46\x55\0\0\0\x0cPLTE\0\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\xdc\x4c"
+                     "\x38\x9c\0\0\x20\x01tRNS\x80\xad\x5e\x5b\x46\0\0\0\x0cIDAT\x78\x9c\x63\x90\x66"
+                     "\0\x42\0\0\xf9\0\x52\x20\xd6\xf5\x07\0\0\0\0IEND\xae\x42\x60\x82",
+                     106),
+         "Image file is cut short"},
+        {"PNG without IEND", png_header(2, 2), "Image file is cut short"},
+        {"GIF", gif(1, 1, 1, 1), "Unsupported image format"},
+        {"JPEG scan before its frame", std::string("\xff\xd8\xff\xda\x00\x02", 6),
+         "Image header is damaged"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_file(path, c.bytes);
+        SDL_Surface* loaded = IMG_Load(path.c_str());
+        EXPECT_EQ(loaded, nullptr);
+        if (loaded) SDL_DestroySurface(loaded);
+        EXPECT_STREQ(SDL_GetError(), c.error);
+    }
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include "platform/sdl.h"
 
-#include "../support/scratch.h"
+#include "tests/support/scratch.h"
 
 #include <gtest/gtest.h>
 
