@@ -50,10 +50,6 @@ void parse(std::string_view text, const std::string& path) {
     }
 }
 
-// Far more than any settings file needs; a bigger one is a mistake, such as a device or a
-// disk image named by accident, and is refused before any of it is read.
-constexpr std::int64_t MAX_FILE_SIZE = 1 << 20;
-
 // The whole file, or nothing with the reason in SDL_GetError. The size is taken from the
 // open file, so nothing can be swapped in between the check and the read.
 std::optional<std::string> read_file(const std::string& path) {
@@ -61,7 +57,7 @@ std::optional<std::string> read_file(const std::string& path) {
     if (!stream) return std::nullopt;
     const std::int64_t size = SDL_GetIOSize(stream);
     std::optional<std::string> text;
-    if (size > MAX_FILE_SIZE) {
+    if (size > static_cast<std::int64_t>(MAX_FILE_SIZE)) {
         SDL_SetError("larger than 1 MiB");
     } else if (size >= 0) {
         text.emplace(static_cast<std::size_t>(size), '\0');

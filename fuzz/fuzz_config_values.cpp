@@ -41,8 +41,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string file = "key = " + std::string(bytes) + "\n";
 
     yox::config::_shutdown();
-    FUZZ_CHECK(yox::config::load(fuzz::write_temp_file(reinterpret_cast<const std::uint8_t*>(file.data()),
-                                                        file.size())));
+    const bool loaded = yox::config::load(
+        fuzz::write_temp_file(reinterpret_cast<const std::uint8_t*>(file.data()), file.size()));
+    // A file past the cap is refused whole.
+    if (file.size() > yox::config::MAX_FILE_SIZE) {
+        FUZZ_CHECK(!loaded && !yox::config::has("key"));
+        return 0;
+    }
+    FUZZ_CHECK(loaded);
     const std::string_view value = fuzz::trim_blanks(bytes);
     FUZZ_CHECK(yox::config::has("key"));
     FUZZ_CHECK(yox::config::get_string("key") == std::string(value));
