@@ -212,7 +212,8 @@ std::shared_ptr<SDL_Texture> create_radial_gradient(int size, Color inner, Color
                 SDL_MapRGBA(details, nullptr, channel(inner.r, outer.r, w),
                             channel(inner.g, outer.g, w), channel(inner.b, outer.b, w),
                             channel(inner.a, outer.a, w));
-            auto* word = reinterpret_cast<std::uint32_t*>(pixels + y * surface->pitch + 4 * x);
+            auto* word = reinterpret_cast<std::uint32_t*>(
+                pixels + static_cast<std::ptrdiff_t>(y) * surface->pitch + std::ptrdiff_t{4} * x);
             *word = value;
         }
     }

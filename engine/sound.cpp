@@ -316,7 +316,7 @@ void low_pass(FilterState& filter, const SDL_AudioSpec& spec, float* pcm, int sa
     float h[8];
     std::copy(std::begin(filter.history), std::end(filter.history), h);
     for (int f = 0; f < frames; ++f) {
-        float* frame = pcm + f * channels;
+        float* frame = pcm + static_cast<std::ptrdiff_t>(f) * channels;
         for (int c = 0; c < channels; ++c) {
             h[c] = h[c] + (frame[c] - h[c]) * a;
             frame[c] = h[c];

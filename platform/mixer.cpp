@@ -522,20 +522,20 @@ void place(const MIX_Track* track, const float* __restrict src, int in_channels,
     bool downmix;
     placement_gains(track, &gl, &gr, &downmix);
     if (out_channels == 2 && in_channels == 1) {
-        for (int i = 0; i < frames; ++i) {
+        for (std::ptrdiff_t i = 0; i < frames; ++i) {
             dst[2 * i] = src[i] * gl;
             dst[2 * i + 1] = src[i] * gr;
         }
         return;
     }
     if (out_channels == 2 && !downmix) {
-        for (int i = 0; i < frames; ++i) {
+        for (std::ptrdiff_t i = 0; i < frames; ++i) {
             dst[2 * i] = src[2 * i] * gl;
             dst[2 * i + 1] = src[2 * i + 1] * gr;
         }
         return;
     }
-    for (int i = 0; i < frames; ++i) {
+    for (std::ptrdiff_t i = 0; i < frames; ++i) {
         float l, r;
         if (in_channels == 1) {
             l = src[i] * gl;
@@ -578,6 +578,7 @@ void mix_track(MIX_Mixer* mixer, MIX_Track* track, int frames) {
         return;
     }
     const double exact = static_cast<double>(track->ratio) * audio->freq / mixer->spec.freq * 4294967296.0;
+    // NOLINTNEXTLINE(bugprone-incorrect-roundings): the ratio is positive
     const Uint64 step = std::max<Uint64>(1, static_cast<Uint64>(exact + 0.5));
     bool ended = false;
     int made = audio->channels == 1 ? resample<1>(track, mixer->source, frames, step, &ended)
@@ -606,30 +607,30 @@ void write_output(const MIX_Mixer* mixer, Uint8* out, int samples) {
     const float* sum = mixer->sum;
     switch (mixer->spec.format) {
         case SDL_AUDIO_F32LE:
-            for (int i = 0; i < samples; ++i) {
+            for (std::ptrdiff_t i = 0; i < samples; ++i) {
                 const float v = clip(sum[i] * gain);
                 std::memcpy(out + 4 * i, &v, 4);
             }
             break;
         case SDL_AUDIO_S16LE:
-            for (int i = 0; i < samples; ++i) {
+            for (std::ptrdiff_t i = 0; i < samples; ++i) {
                 const auto s = static_cast<Sint16>(round_to_int(clip(sum[i] * gain) * 32767.0f));
                 std::memcpy(out + 2 * i, &s, 2);
             }
             break;
         case SDL_AUDIO_S32LE:
-            for (int i = 0; i < samples; ++i) {
+            for (std::ptrdiff_t i = 0; i < samples; ++i) {
                 const double v = static_cast<double>(clip(sum[i] * gain)) * 2147483647.0;
                 const auto s = static_cast<Sint32>(v + (v < 0.0 ? -0.5 : 0.5));
                 std::memcpy(out + 4 * i, &s, 4);
             }
             break;
         case SDL_AUDIO_S8:
-            for (int i = 0; i < samples; ++i)
+            for (std::ptrdiff_t i = 0; i < samples; ++i)
                 out[i] = static_cast<Uint8>(static_cast<Sint8>(round_to_int(clip(sum[i] * gain) * 127.0f)));
             break;
         default:
-            for (int i = 0; i < samples; ++i)
+            for (std::ptrdiff_t i = 0; i < samples; ++i)
                 out[i] = static_cast<Uint8>(round_to_int(clip(sum[i] * gain) * 127.0f) + 128);
             break;
     }
@@ -639,14 +640,14 @@ void mix(MIX_Mixer* mixer, Uint8* out, int frames) {
     const int channels = mixer->spec.channels;
     while (frames > 0) {
         const int n = std::min(frames, chunk_frames);
-        std::fill(mixer->sum, mixer->sum + n * channels, 0.0f);
+        std::fill(mixer->sum, mixer->sum + static_cast<std::ptrdiff_t>(n) * channels, 0.0f);
         for (MIX_Track* track = mixer->tracks; track;) {
             MIX_Track* next = track->next;  // a cooked callback may destroy its own track
             if (track->state == MIX_Track::State::playing) mix_track(mixer, track, n);
             track = next;
         }
         write_output(mixer, out, n * channels);
-        out += n * mixer->frame_bytes;
+        out += static_cast<std::ptrdiff_t>(n) * mixer->frame_bytes;
         frames -= n;
     }
 }

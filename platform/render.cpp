@@ -247,7 +247,7 @@ bool surface_opaque(::SDL_Surface* surface) {
     bool opaque = true;
     for (int y = 0; y < surface->h && opaque; ++y) {
         const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) +
-                                                          y * surface->pitch);
+                                                          static_cast<std::ptrdiff_t>(y) * surface->pitch);
         for (int x = 0; x < surface->w; ++x)
             if ((row[x] & amask) != amask) {
                 opaque = false;
@@ -370,6 +370,7 @@ const ::SDL_Rect* source_rect(const SDL_FRect* src, ::SDL_Rect& out) {
 Uint8 colour_byte(float channel) {
     if (!(channel > 0.0f)) return 0;  // also NaN
     if (channel >= 1.0f) return 255;
+    // NOLINTNEXTLINE(bugprone-incorrect-roundings): the channel is positive here
     return static_cast<Uint8>(channel * 255.0f + 0.5f);
 }
 

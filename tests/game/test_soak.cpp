@@ -32,13 +32,19 @@
 
 #include <unistd.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define SOAK_UNDER_ASAN 1
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define SOAK_UNDER_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define SOAK_UNDER_SANITIZER 1
+#endif
+#endif
+#ifdef SOAK_UNDER_SANITIZER
 // The runtime's own count of live bytes, quarantined blocks left out.
 extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #else
 #include <malloc.h>
-#define SOAK_UNDER_ASAN 0
+#define SOAK_UNDER_SANITIZER 0
 #endif
 
 namespace {
@@ -88,7 +94,7 @@ struct Memory {
             if (line.rfind("VmRSS:", 0) == 0) m.rss_kb = std::atol(line.c_str() + 6);
             if (line.rfind("VmHWM:", 0) == 0) m.hwm_kb = std::atol(line.c_str() + 6);
         }
-#if SOAK_UNDER_ASAN
+#if SOAK_UNDER_SANITIZER
         m.heap_kb = static_cast<long>(__sanitizer_get_current_allocated_bytes() / 1024);
 #else
         const struct mallinfo2 info = mallinfo2();
@@ -416,7 +422,7 @@ TEST(Soak, TenMinutesOfTheWholeProgramStayFlat) {
     fs::create_directories(data_home);
     ::setenv("XDG_DATA_HOME", data_home.c_str(), 1);
 
-#if !SOAK_UNDER_ASAN
+#if !SOAK_UNDER_SANITIZER
     // A fixed threshold: blocks this large always go back to the system when freed. Left
     // sliding, glibc raises it to the size of the first big block freed (the software
     // renderer's scratch surface for a rotated laser beam, about 5 MB) and then keeps such
@@ -511,8 +517,9 @@ TEST(Soak, TenMinutesOfTheWholeProgramStayFlat) {
         if (s.minute <= base.minute) continue;
         SCOPED_TRACE(describe(s));
         EXPECT_LT(s.memory.heap_kb - base.memory.heap_kb, 4 * 1024);
-#if !SOAK_UNDER_ASAN
-        // Under AddressSanitizer freed blocks sit in its quarantine and count as resident.
+#if !SOAK_UNDER_SANITIZER
+        // A sanitizer's runtime keeps freed blocks in quarantine and grows its shadow memory:
+        // resident memory there is recorded, not checked.
         EXPECT_LT(s.memory.rss_kb - base.memory.rss_kb, 6 * 1024);
 #endif
     }

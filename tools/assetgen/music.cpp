@@ -50,6 +50,7 @@ std::vector<Bar> make_song() {
     const Chord prog_c[8] = {Dm, Am, Dm, E, Dm, Am, F, E};
 
     std::vector<Bar> song;
+    song.reserve(MUSIC_BARS);
     for (int i = 0; i < 4; ++i) song.push_back({prog_a[i], rest, drive, i >= 2, Drums::FULL, false});
     for (int i = 0; i < 8; ++i) song.push_back({prog_a[i], lead_a[i], drive, false, Drums::FULL, i == 0});
     for (int i = 0; i < 8; ++i) song.push_back({prog_b[i], lead_b[i], drive, true, Drums::FULL, i == 0});
