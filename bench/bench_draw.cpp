@@ -6,14 +6,14 @@
 #include "engine/display.h"
 #include "engine/draw.h"
 
-#include <benchmark/benchmark.h>
-
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <benchmark/benchmark.h>
 
 #include <time.h>
 
@@ -78,8 +78,9 @@ void draw_text_frame(const Bench& b, bool render_every_frame) {
 // The text benchmarks run on the target (window:0) and on the window (window:1): the
 // software blitter takes a slower path into the target's pixel format than into the window's.
 void set_text_counters(benchmark::State& state) {
-    state.counters["per_text"] = benchmark::Counter(
-        texts_per_frame, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_text"] =
+        benchmark::Counter(texts_per_frame, benchmark::Counter::kIsIterationInvariantRate |
+                                                benchmark::Counter::kInvert);
 }
 
 void BM_TextFrameCached(benchmark::State& state) {
@@ -88,14 +89,24 @@ void BM_TextFrameCached(benchmark::State& state) {
     for (auto _ : state) draw_text_frame(b, false);
     set_text_counters(state);
 }
-BENCHMARK(BM_TextFrameCached)->ArgName("window")->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TextFrameCached)
+    ->ArgName("window")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_TextFrameRendered(benchmark::State& state) {
     const Bench& b = start(state.range(0) == 1);
     for (auto _ : state) draw_text_frame(b, true);
     set_text_counters(state);
 }
-BENCHMARK(BM_TextFrameRendered)->ArgName("window")->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TextFrameRendered)
+    ->ArgName("window")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
 
 // This thread's CPU time: the machine is shared, and wall time then counts the time the
 // thread waited for a core as well.
@@ -134,7 +145,12 @@ void BM_TextFrameRatio(benchmark::State& state) {
     state.counters["ratio_cpu"] = static_cast<double>(cpu[0]) / static_cast<double>(cpu[1]);
     state.counters["ratio_wall"] = static_cast<double>(wall[0]) / static_cast<double>(wall[1]);
 }
-BENCHMARK(BM_TextFrameRatio)->ArgName("window")->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TextFrameRatio)
+    ->ArgName("window")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
 
 // What every measured frame or batch pays besides its drawing, to subtract from the figures.
 void BM_FlushOnly(benchmark::State& state) {
@@ -161,7 +177,8 @@ yox::Vec2<float> batch_centre(int i) {
 
 // Shapes per millisecond of wall time and of this thread's CPU time over the measured loop.
 void set_shape_counters(benchmark::State& state, std::int64_t wall_began, std::int64_t cpu_began) {
-    const double shapes = static_cast<double>(shapes_per_batch) * static_cast<double>(state.iterations());
+    const double shapes =
+        static_cast<double>(shapes_per_batch) * static_cast<double>(state.iterations());
     state.counters["shapes_per_ms"] = shapes / (static_cast<double>(wall_ns() - wall_began) / 1e6);
     state.counters["shapes_per_cpu_ms"] =
         shapes / (static_cast<double>(thread_cpu_ns() - cpu_began) / 1e6);

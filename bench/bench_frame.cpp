@@ -1,14 +1,12 @@
 // The whole frame of the play scene on a busy boss moment (clear, the scene's draw, present)
 // against SDL2 alone drawing the same content in its cheapest form, in the same run. Set
 // SDL_RENDER_DRIVER to pick the renderer (software on the dummy driver by default).
-#include "engine/yox.h"
 #include "engine/internal.h"
+#include "engine/yox.h"
 #include "game/game.h"
 #include "game/init.h"
 #include "game/world.h"
 #include "tests/support/allocation_count.h"  // replaces operator new for this program
-
-#include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
@@ -18,6 +16,8 @@
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include <benchmark/benchmark.h>
 
 #include <unistd.h>  // getpid
 
@@ -29,7 +29,6 @@ bool open_baseline(int w, int h);
 void draw_baseline();
 void close_baseline();
 }  // namespace frame_bench
-
 
 namespace {
 

@@ -2,11 +2,11 @@
 // while recording is captured (the calls are wrapped at link time), and the baseline replays
 // the same content on a renderer of its own in the cheapest form SDL2 allows: one geometry
 // call per run of fills, opaque copies without blending, targets in the native format.
-#include <SDL.h>
-
 #include <cstddef>
 #include <unordered_map>
 #include <vector>
+
+#include <SDL.h>
 
 extern "C" {
 int __real_SDL_RenderClear(SDL_Renderer*);
@@ -18,10 +18,9 @@ int __real_SDL_RenderFillRectsF(SDL_Renderer*, const SDL_FRect*, int);
 int __real_SDL_RenderDrawPointsF(SDL_Renderer*, const SDL_FPoint*, int);
 int __real_SDL_RenderDrawLinesF(SDL_Renderer*, const SDL_FPoint*, int);
 int __real_SDL_RenderCopyF(SDL_Renderer*, SDL_Texture*, const SDL_Rect*, const SDL_FRect*);
-int __real_SDL_RenderCopyExF(SDL_Renderer*, SDL_Texture*, const SDL_Rect*, const SDL_FRect*,
-                             double, const SDL_FPoint*, SDL_RendererFlip);
-int __real_SDL_RenderGeometry(SDL_Renderer*, SDL_Texture*, const SDL_Vertex*, int, const int*,
-                              int);
+int __real_SDL_RenderCopyExF(SDL_Renderer*, SDL_Texture*, const SDL_Rect*, const SDL_FRect*, double,
+                             const SDL_FPoint*, SDL_RendererFlip);
+int __real_SDL_RenderGeometry(SDL_Renderer*, SDL_Texture*, const SDL_Vertex*, int, const int*, int);
 SDL_Texture* __real_SDL_CreateTexture(SDL_Renderer*, Uint32, int, int, int);
 SDL_Texture* __real_SDL_CreateTextureFromSurface(SDL_Renderer*, SDL_Surface*);
 void __real_SDL_DestroyTexture(SDL_Texture*);
@@ -153,7 +152,8 @@ int __wrap_SDL_RenderGeometry(SDL_Renderer* r, SDL_Texture* t, const SDL_Vertex*
         Command& c = record(Kind::GEOMETRY);
         c.texture = image_index(t);
         c.vertices.assign(vertices, vertices + count);
-        if (indices) c.indices.assign(indices, indices + index_count);
+        if (indices)
+            c.indices.assign(indices, indices + index_count);
         else
             for (int i = 0; i < count; ++i) c.indices.push_back(i);
     }
@@ -173,8 +173,8 @@ SDL_Texture* __wrap_SDL_CreateTextureFromSurface(SDL_Renderer* r, SDL_Surface* s
         SDL_Surface* copy = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
         bool opaque = true;
         for (int y = 0; copy && opaque && y < copy->h; ++y) {
-            const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(copy->pixels) +
-                                                              y * copy->pitch);
+            const auto* row = reinterpret_cast<const Uint32*>(
+                static_cast<const Uint8*>(copy->pixels) + y * copy->pitch);
             for (int x = 0; x < copy->w && opaque; ++x) opaque = (row[x] >> 24) == 0xFF;
         }
         image_of[t] = static_cast<int>(images.size());
@@ -237,16 +237,16 @@ void stop_recording() { recording = false; }
 int recorded_commands() { return static_cast<int>(commands.size()); }
 
 bool open_baseline(int w, int h) {
-    window = SDL_CreateWindow("baseline", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, w, h, 0);
+    window =
+        SDL_CreateWindow("baseline", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, w, h, 0);
     if (!window) return false;
     renderer = SDL_CreateRenderer(window, -1, 0);
     if (!renderer) return false;
     for (const Image& image : images) {
-        SDL_Texture* t =
-            image.pixels
-                ? __real_SDL_CreateTextureFromSurface(renderer, image.pixels)
-                : __real_SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
-                                           SDL_TEXTUREACCESS_TARGET, image.w, image.h);
+        SDL_Texture* t = image.pixels
+                             ? __real_SDL_CreateTextureFromSurface(renderer, image.pixels)
+                             : __real_SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
+                                                        SDL_TEXTUREACCESS_TARGET, image.w, image.h);
         textures.push_back(t);
     }
     return true;
@@ -268,17 +268,21 @@ void draw_baseline() {
                     continue;
                 }
                 break;
-            default: break;
+            default:
+                break;
         }
         flush_run();
-        SDL_Texture* texture = c.texture >= 0 ? textures[static_cast<std::size_t>(c.texture)] : nullptr;
+        SDL_Texture* texture =
+            c.texture >= 0 ? textures[static_cast<std::size_t>(c.texture)] : nullptr;
         switch (c.kind) {
             case Kind::CLEAR:
                 __real_SDL_SetRenderDrawColor(renderer, c.colour.r, c.colour.g, c.colour.b,
                                               c.colour.a);
                 __real_SDL_RenderClear(renderer);
                 break;
-            case Kind::TARGET: __real_SDL_SetRenderTarget(renderer, texture); break;
+            case Kind::TARGET:
+                __real_SDL_SetRenderTarget(renderer, texture);
+                break;
             case Kind::POINTS:
             case Kind::LINES:
                 __real_SDL_SetRenderDrawBlendMode(renderer, c.blend);
@@ -295,9 +299,10 @@ void draw_baseline() {
                 const Image& image = images[static_cast<std::size_t>(c.texture)];
                 const bool plain = c.colour.r == 255 && c.colour.g == 255 && c.colour.b == 255 &&
                                    c.colour.a == 255;
-                SDL_SetTextureBlendMode(texture, image.opaque && plain && c.blend == SDL_BLENDMODE_BLEND
-                                                     ? SDL_BLENDMODE_NONE
-                                                     : c.blend);
+                SDL_SetTextureBlendMode(texture,
+                                        image.opaque && plain && c.blend == SDL_BLENDMODE_BLEND
+                                            ? SDL_BLENDMODE_NONE
+                                            : c.blend);
                 SDL_SetTextureColorMod(texture, c.colour.r, c.colour.g, c.colour.b);
                 SDL_SetTextureAlphaMod(texture, c.colour.a);
                 const SDL_Rect* src = c.has_src ? &c.src : nullptr;
@@ -313,7 +318,8 @@ void draw_baseline() {
                                           static_cast<int>(c.vertices.size()), c.indices.data(),
                                           static_cast<int>(c.indices.size()));
                 break;
-            default: break;
+            default:
+                break;
         }
     }
     flush_run();

@@ -2,17 +2,17 @@
 // bench_mixer_sdl2.cpp, linked into the same program, mixes the same sounds with SDL2_mixer.
 #include "platform/sdl.h"
 
-#include <benchmark/benchmark.h>
-
-#include <time.h>  // CLOCK_THREAD_CPUTIME_ID
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include <time.h>  // CLOCK_THREAD_CPUTIME_ID
+#include <unistd.h>
 
 using namespace sdl3;
 
@@ -54,7 +54,8 @@ std::string effect_wav(int i) {
     std::uint32_t seed = 12345u + static_cast<std::uint32_t>(i);
     for (size_t k = 0; k < v.size(); ++k) {
         seed = seed * 1664525u + 1013904223u;
-        const double tone = std::sin(2.0 * M_PI * (220.0 + 40.0 * i) * static_cast<double>(k) / rate);
+        const double tone =
+            std::sin(2.0 * M_PI * (220.0 + 40.0 * i) * static_cast<double>(k) / rate);
         v[k] = static_cast<std::int16_t>(12000.0 * tone + static_cast<double>(seed >> 20) - 2048.0);
     }
     return wav_image(1, v);
@@ -91,7 +92,8 @@ void low_pass(void* userdata, MIX_Track*, const SDL_AudioSpec* spec, float* pcm,
     auto* f = static_cast<LowPass*>(userdata);
     const int channels = spec->channels;
     if (channels < 1 || channels > 8 || samples < channels) return;
-    const float a = 1.0f - std::exp(-2.0f * static_cast<float>(M_PI) * f->cutoff / static_cast<float>(spec->freq));
+    const float a = 1.0f - std::exp(-2.0f * static_cast<float>(M_PI) * f->cutoff /
+                                    static_cast<float>(spec->freq));
     float h[8];
     for (int c = 0; c < channels; ++c) h[c] = f->history[c];
     const int frames = samples / channels;
@@ -117,7 +119,8 @@ void low_pass(void* userdata, MIX_Track*, const SDL_AudioSpec* spec, float* pcm,
 
 void BM_MixOneSecond(benchmark::State& state) {
     namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() / ("yox_bench_mixer_" + std::to_string(::getpid()));
+    const fs::path dir =
+        fs::temp_directory_path() / ("yox_bench_mixer_" + std::to_string(::getpid()));
     fs::create_directories(dir);
     const auto write = [&dir](const std::string& name, const std::string& bytes) {
         const fs::path path = dir / name;
@@ -137,7 +140,8 @@ void BM_MixOneSecond(benchmark::State& state) {
     SDL_SetNumberProperty(loop, MIX_PROP_PLAY_LOOPS_NUMBER, -1);
     for (int i = 0; i < voice_count; ++i) {
         MIX_Track* track = MIX_CreateTrack(mixer);
-        MIX_Audio* audio = MIX_LoadAudio(mixer, write("effect" + std::to_string(i) + ".wav", effect_wav(i)).c_str(), true);
+        MIX_Audio* audio = MIX_LoadAudio(
+            mixer, write("effect" + std::to_string(i) + ".wav", effect_wav(i)).c_str(), true);
         MIX_SetTrackAudio(track, audio);
         MIX_DestroyAudio(audio);
         const float p = voice_pan(i);
@@ -146,12 +150,14 @@ void BM_MixOneSecond(benchmark::State& state) {
         MIX_SetTrackGain(track, 0.1f);
         MIX_SetTrackFrequencyRatio(track, 0.5f + 1.5f * static_cast<float>(i) / (voice_count - 1));
         filters[static_cast<size_t>(i)].cutoff = voice_cutoff(i);
-        if (state.range(0)) MIX_SetTrackCookedCallback(track, low_pass, &filters[static_cast<size_t>(i)]);
+        if (state.range(0))
+            MIX_SetTrackCookedCallback(track, low_pass, &filters[static_cast<size_t>(i)]);
         MIX_PlayTrack(track, loop);
     }
     MIX_Track* music = MIX_CreateTrack(mixer);
     // The game streams its music; the file stays open after the folder is removed below.
-    MIX_Audio* song = MIX_LoadAudio(mixer, write("music.wav", music_wav()).c_str(), state.range(1) == 0);
+    MIX_Audio* song =
+        MIX_LoadAudio(mixer, write("music.wav", music_wav()).c_str(), state.range(1) == 0);
     MIX_SetTrackAudio(music, song);
     MIX_DestroyAudio(song);
     MIX_SetTrackGain(music, 0.5f);

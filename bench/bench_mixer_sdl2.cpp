@@ -3,12 +3,6 @@
 // disk driver writing to /dev/null with no pacing delay, and the cost is the CPU time of
 // SDL's audio thread, read inside its post-mix call: other work on a busy machine does not
 // count, as it did with wall-clock gaps between calls.
-#include <SDL.h>
-#include <SDL_mixer.h>
-#include <benchmark/benchmark.h>
-
-#include <time.h>  // CLOCK_THREAD_CPUTIME_ID
-
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -17,6 +11,12 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+#include <benchmark/benchmark.h>
+
+#include <time.h>  // CLOCK_THREAD_CPUTIME_ID
 
 namespace mixer_bench {
 constexpr int voice_count = 32;
@@ -87,17 +87,21 @@ void BM_SDL2MixerOneSecond(benchmark::State& state) {
     std::vector<LowPass> filters(voice_count);
     for (int i = 0; i < voice_count; ++i) {
         images.push_back(effect_wav(i));
-        chunks.push_back(Mix_LoadWAV_RW(SDL_RWFromConstMem(images.back().data(), static_cast<int>(images.back().size())), 1));
+        chunks.push_back(Mix_LoadWAV_RW(
+            SDL_RWFromConstMem(images.back().data(), static_cast<int>(images.back().size())), 1));
         const float p = voice_pan(i);
         Mix_SetPanning(i, static_cast<Uint8>(255.0f * std::sqrt((1 - p) / 2)),
                        static_cast<Uint8>(255.0f * std::sqrt((1 + p) / 2)));
-        filters[static_cast<size_t>(i)].a = 1.0f - std::exp(-2.0f * static_cast<float>(M_PI) * voice_cutoff(i) / rate);
-        if (state.range(0)) Mix_RegisterEffect(i, low_pass, nullptr, &filters[static_cast<size_t>(i)]);
+        filters[static_cast<size_t>(i)].a =
+            1.0f - std::exp(-2.0f * static_cast<float>(M_PI) * voice_cutoff(i) / rate);
+        if (state.range(0))
+            Mix_RegisterEffect(i, low_pass, nullptr, &filters[static_cast<size_t>(i)]);
         Mix_Volume(i, MIX_MAX_VOLUME / 10);
         Mix_PlayChannel(i, chunks.back(), -1);
     }
     const std::string song = music_wav();
-    Mix_Music* music = Mix_LoadMUS_RW(SDL_RWFromConstMem(song.data(), static_cast<int>(song.size())), 1);
+    Mix_Music* music =
+        Mix_LoadMUS_RW(SDL_RWFromConstMem(song.data(), static_cast<int>(song.size())), 1);
     if (!music) state.SkipWithError(Mix_GetError());
     Mix_VolumeMusic(MIX_MAX_VOLUME / 2);
     Mix_PlayMusic(music, -1);
@@ -132,4 +136,9 @@ void BM_SDL2MixerOneSecond(benchmark::State& state) {
 }  // namespace
 
 // Argument: 1 with the low-pass effect on every channel, 0 without.
-BENCHMARK(BM_SDL2MixerOneSecond)->ArgName("filtered")->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SDL2MixerOneSecond)
+    ->ArgName("filtered")
+    ->Arg(1)
+    ->Arg(0)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);

@@ -5,8 +5,6 @@
 #include "engine/lru_cache.h"
 #include "engine/scene.h"
 
-#include <benchmark/benchmark.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -16,6 +14,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <benchmark/benchmark.h>
 
 namespace {
 
@@ -78,11 +78,15 @@ void BM_LoopPassEmptyScene(benchmark::State& state) {
         return;
     }
     state.counters["passes"] = static_cast<double>(passes);
-    state.counters["per_pass"] =
-        benchmark::Counter(static_cast<double>(passes),
-                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_pass"] = benchmark::Counter(
+        static_cast<double>(passes),
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_LoopPassEmptyScene)->Arg(20'000)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoopPassEmptyScene)
+    ->Arg(20'000)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 // The parts of a pass, repeatable because they do not look at the exit flag.
 void BM_EventPump(benchmark::State& state) {
@@ -149,7 +153,8 @@ void BM_LruHit(benchmark::State& state) {
         benchmark::DoNotOptimize(value);
         i = (i + 1) % cache_capacity;
     }
-    state.counters["hit_fraction"] = static_cast<double>(found) / static_cast<double>(state.iterations());
+    state.counters["hit_fraction"] =
+        static_cast<double>(found) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_LruHit);
 
@@ -164,7 +169,8 @@ void BM_LruMiss(benchmark::State& state) {
         benchmark::DoNotOptimize(value);
         i = (i + 1) % key_pool;
     }
-    state.counters["hit_fraction"] = static_cast<double>(found) / static_cast<double>(state.iterations());
+    state.counters["hit_fraction"] =
+        static_cast<double>(found) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_LruMiss);
 

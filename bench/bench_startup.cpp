@@ -2,13 +2,6 @@
 // run with a minimal SDL2 program (window, renderer, audio device, one present), both on the
 // dummy drivers. A preloaded shim (bench_startup_shim.cpp) notes the moment of the first drawn
 // present and the resident memory then, and ends the process; the game is run unchanged.
-#include <benchmark/benchmark.h>
-
-#include <fcntl.h>
-#include <sys/resource.h>  // wait4's rusage: the child's CPU time
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +10,13 @@
 #include <string>
 #include <vector>
 
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <sys/resource.h>  // wait4's rusage: the child's CPU time
+#include <sys/wait.h>
+#include <unistd.h>
+
 extern char** environ;
 
 namespace {
@@ -24,8 +24,9 @@ namespace {
 namespace fs = std::filesystem;
 
 struct Start {
-    double ms = 0.0;      // exec to the first drawn present
-    double cpu_ms = 0.0;  // the process's user and system time until then, steadier on a busy machine
+    double ms = 0.0;  // exec to the first drawn present
+    double cpu_ms =
+        0.0;  // the process's user and system time until then, steadier on a busy machine
     double rss_mib = 0.0;
 };
 
@@ -39,13 +40,15 @@ long long now_ns() {
 bool run_once(const char* program, const fs::path& data_home, Start* start) {
     int report[2];
     if (pipe2(report, O_CLOEXEC) != 0) return false;
-    std::vector<std::string> env_text = {
-        "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", "LD_PRELOAD=" YOX_STARTUP_SHIM,
-        "YOX_STARTUP_REPORT_FD=" + std::to_string(report[1]), "XDG_DATA_HOME=" + data_home.string()};
+    std::vector<std::string> env_text = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy",
+                                         "LD_PRELOAD=" YOX_STARTUP_SHIM,
+                                         "YOX_STARTUP_REPORT_FD=" + std::to_string(report[1]),
+                                         "XDG_DATA_HOME=" + data_home.string()};
     for (char** e = environ; *e; ++e) {
         const std::string entry = *e;
         const std::string key = entry.substr(0, entry.find('='));
-        if (key != "SDL_VIDEODRIVER" && key != "SDL_AUDIODRIVER" && key != "LD_PRELOAD" && key != "XDG_DATA_HOME")
+        if (key != "SDL_VIDEODRIVER" && key != "SDL_AUDIODRIVER" && key != "LD_PRELOAD" &&
+            key != "XDG_DATA_HOME")
             env_text.push_back(entry);
     }
     std::vector<char*> env;
@@ -68,7 +71,8 @@ bool run_once(const char* program, const fs::path& data_home, Start* start) {
     close(report[1]);
     char line[128] = {};
     size_t got = 0;
-    for (ssize_t n; got + 1 < sizeof line && (n = read(report[0], line + got, sizeof line - 1 - got)) > 0;)
+    for (ssize_t n;
+         got + 1 < sizeof line && (n = read(report[0], line + got, sizeof line - 1 - got)) > 0;)
         got += static_cast<size_t>(n);
     close(report[0]);
     int status = 0;
@@ -79,7 +83,9 @@ bool run_once(const char* program, const fs::path& data_home, Start* start) {
     if (pid <= 0 || std::sscanf(line, "%lld %ld", &at, &rss_kib) != 2) return false;
     start->ms = static_cast<double>(at - t0) / 1e6;
     start->rss_mib = static_cast<double>(rss_kib) / 1024.0;
-    const auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3; };
+    const auto ms = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
+    };
     start->cpu_ms = ms(usage.ru_utime) + ms(usage.ru_stime);
     return true;
 }
@@ -94,12 +100,14 @@ double median(std::vector<double> v) {
 // load; the counters are medians over the iterations, the ratios are game / minimal (wall
 // clock from exec, and the CPU time the process used until then).
 void BM_StartupToTitle(benchmark::State& state) {
-    const fs::path data_home = fs::temp_directory_path() / ("yox_bench_startup_" + std::to_string(getpid()));
+    const fs::path data_home =
+        fs::temp_directory_path() / ("yox_bench_startup_" + std::to_string(getpid()));
     fs::create_directories(data_home);
     std::vector<double> game_ms, minimal_ms, game_cpu, minimal_cpu, game_rss, minimal_rss;
     for (auto _ : state) {
         Start minimal, game;
-        if (!run_once(YOX_STARTUP_MINIMAL, data_home, &minimal) || !run_once(YOX_STARTUP_GAME, data_home, &game)) {
+        if (!run_once(YOX_STARTUP_MINIMAL, data_home, &minimal) ||
+            !run_once(YOX_STARTUP_GAME, data_home, &game)) {
             state.SkipWithError("a program ended without presenting a drawn frame");
             break;
         }

@@ -4,13 +4,16 @@
 
 namespace {
 
-void SDLCALL play_silence(void*, Uint8* stream, int len) { SDL_memset(stream, 0, static_cast<size_t>(len)); }
+void SDLCALL play_silence(void*, Uint8* stream, int len) {
+    SDL_memset(stream, 0, static_cast<size_t>(len));
+}
 
 }  // namespace
 
 int main(int, char**) {
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO) != 0) return 1;
-    SDL_Window* window = SDL_CreateWindow("minimal", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1024, 768, 0);
+    SDL_Window* window =
+        SDL_CreateWindow("minimal", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1024, 768, 0);
     SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, 0) : nullptr;
     SDL_AudioSpec want{}, have{};
     want.freq = 44100;

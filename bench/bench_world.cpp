@@ -1,19 +1,18 @@
 // The cost of one World::update in a busy late wave, the allocations of steady steps over
 // a long run, and one frame of the world and its HUD under the software renderer.
-#include "engine/yox.h"
 #include "engine/internal.h"
 #include "engine/testing.h"
+#include "engine/yox.h"
 #include "game/init.h"
 #include "game/world.h"
-
 #include "tests/support/allocation_count.h"  // replaces operator new for this program
-
-#include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <vector>
+
+#include <benchmark/benchmark.h>
 
 namespace {
 
@@ -30,8 +29,8 @@ void start_engine() {
     static yox::scene::SceneManager<ProgramState> manager;
     static Init loading(manager);
     loading.init();  // every asset, the bindings and the music
-    startup_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
-                     .count();
+    startup_ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
 
 // A boss wave past 10 with its escorts, the player firing rapid spread ricochet shots,
@@ -136,7 +135,8 @@ void BM_WorldSteadyAllocations(benchmark::State& state) {
     state.counters["steps"] = static_cast<double>(STEPS);
     state.counters["allocations"] = static_cast<double>(allocations);
     state.counters["allocating_steps"] = static_cast<double>(allocating_steps);
-    state.counters["allocations_per_step"] = static_cast<double>(allocations) / static_cast<double>(STEPS);
+    state.counters["allocations_per_step"] =
+        static_cast<double>(allocations) / static_cast<double>(STEPS);
     state.counters["bullets"] = static_cast<double>(world.bullets.size());
 }
 BENCHMARK(BM_WorldSteadyAllocations)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -176,11 +176,10 @@ void clear_all() {
 std::shared_ptr<SDL_Texture> create_texture(int width, int height) {
     SDL_Renderer* renderer = require_renderer();
     // A size below 1 is refused here rather than left to the renderer.
-    SDL_Texture* texture =
-        width >= 1 && height >= 1
-            ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA8888, SDL_TEXTUREACCESS_TARGET,
-                                width, height)
-            : nullptr;
+    SDL_Texture* texture = width >= 1 && height >= 1
+                               ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA8888,
+                                                   SDL_TEXTUREACCESS_TARGET, width, height)
+                               : nullptr;
     if (!texture)
         util::abort_on_error(std::string("Failed to create texture: ") +
                              (width >= 1 && height >= 1 ? SDL_GetError() : "invalid size"));
@@ -197,21 +196,19 @@ std::shared_ptr<SDL_Texture> create_radial_gradient(int size, Color inner, Color
 
     const float c = static_cast<float>(size) * 0.5f;
     auto channel = [](std::uint8_t from, std::uint8_t to, float w) {
-        const float v = (static_cast<float>(to) - static_cast<float>(from)) * w +
-                        static_cast<float>(from);
+        const float v =
+            (static_cast<float>(to) - static_cast<float>(from)) * w + static_cast<float>(from);
         return static_cast<std::uint8_t>(std::lroundf(v) & 0xFF);
     };
     auto* pixels = static_cast<std::uint8_t*>(surface->pixels);
     for (int y = 0; y < size; ++y) {
         for (int x = 0; x < size; ++x) {
-            const float d = std::hypot(static_cast<float>(x) + 0.5f - c,
-                                       static_cast<float>(y) + 0.5f - c) /
-                            c;
+            const float d =
+                std::hypot(static_cast<float>(x) + 0.5f - c, static_cast<float>(y) + 0.5f - c) / c;
             const float w = easing::falloff(d > 1.0f ? 1.0f : d, falloff);
-            const std::uint32_t value =
-                SDL_MapRGBA(details, nullptr, channel(inner.r, outer.r, w),
-                            channel(inner.g, outer.g, w), channel(inner.b, outer.b, w),
-                            channel(inner.a, outer.a, w));
+            const std::uint32_t value = SDL_MapRGBA(
+                details, nullptr, channel(inner.r, outer.r, w), channel(inner.g, outer.g, w),
+                channel(inner.b, outer.b, w), channel(inner.a, outer.a, w));
             auto* word = reinterpret_cast<std::uint32_t*>(
                 pixels + static_cast<std::ptrdiff_t>(y) * surface->pitch + std::ptrdiff_t{4} * x);
             *word = value;

@@ -1,9 +1,9 @@
 #include "engine/camera.h"
 
+#include "engine/random.h"
+
 #include <algorithm>
 #include <cmath>
-
-#include "engine/random.h"
 
 namespace yox {
 namespace {
@@ -84,7 +84,9 @@ Quad<float> Camera::get_view() const { return {origin(), view_size}; }
 
 Vec2<float> Camera::world_to_screen(const Vec2<float>& p) const { return p - origin(); }
 
-Quad<float> Camera::world_to_screen(const Quad<float>& q) const { return {q.position - origin(), q.size}; }
+Quad<float> Camera::world_to_screen(const Quad<float>& q) const {
+    return {q.position - origin(), q.size};
+}
 
 Vec2<float> Camera::screen_to_world(const Vec2<float>& p) const { return origin() + p; }
 

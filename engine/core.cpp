@@ -48,53 +48,54 @@ void snap_window_aspect() {
 
 void handle_event(SDL_Event& event) {
     switch (event.type) {
-    case SDL_EVENT_QUIT:
-        exiting = true;
-        break;
-    case SDL_EVENT_WINDOW_RESIZED:
-        snap_window_aspect();
-        break;
-    case SDL_EVENT_KEY_DOWN:
-        input::_key_down(event.key.scancode, event.key.repeat);
-        break;
-    case SDL_EVENT_KEY_UP:
-        if (!event.key.repeat) input::_key_up(event.key.scancode);
-        break;
-    case SDL_EVENT_TEXT_INPUT:
-        input::_append_text(event.text.text);
-        break;
-    case SDL_EVENT_MOUSE_MOTION:
-        if (SDL_Renderer* renderer = display::get_renderer())
-            SDL_ConvertEventToRenderCoordinates(renderer, &event);
-        input::_mouse_motion(event.motion.x, event.motion.y, event.motion.xrel, event.motion.yrel);
-        break;
-    case SDL_EVENT_MOUSE_BUTTON_DOWN:
-        input::_mouse_button_down(event.button.button);
-        break;
-    case SDL_EVENT_MOUSE_BUTTON_UP:
-        input::_mouse_button_up(event.button.button);
-        break;
-    case SDL_EVENT_MOUSE_WHEEL:
-        input::_mouse_wheel(event.wheel.y);
-        break;
-    case SDL_EVENT_GAMEPAD_AXIS_MOTION:
-        input::_controller_axis_motion(event.gaxis.which, event.gaxis.axis,
-                                       static_cast<float>(event.gaxis.value));
-        break;
-    case SDL_EVENT_GAMEPAD_BUTTON_DOWN:
-        input::_controller_button_down(event.gbutton.which, event.gbutton.button);
-        break;
-    case SDL_EVENT_GAMEPAD_BUTTON_UP:
-        input::_controller_button_up(event.gbutton.which, event.gbutton.button);
-        break;
-    case SDL_EVENT_GAMEPAD_ADDED:
-        input::_controller_added(event.gdevice.which);
-        break;
-    case SDL_EVENT_GAMEPAD_REMOVED:
-        input::_controller_removed(event.gdevice.which);
-        break;
-    default:
-        break;
+        case SDL_EVENT_QUIT:
+            exiting = true;
+            break;
+        case SDL_EVENT_WINDOW_RESIZED:
+            snap_window_aspect();
+            break;
+        case SDL_EVENT_KEY_DOWN:
+            input::_key_down(event.key.scancode, event.key.repeat);
+            break;
+        case SDL_EVENT_KEY_UP:
+            if (!event.key.repeat) input::_key_up(event.key.scancode);
+            break;
+        case SDL_EVENT_TEXT_INPUT:
+            input::_append_text(event.text.text);
+            break;
+        case SDL_EVENT_MOUSE_MOTION:
+            if (SDL_Renderer* renderer = display::get_renderer())
+                SDL_ConvertEventToRenderCoordinates(renderer, &event);
+            input::_mouse_motion(event.motion.x, event.motion.y, event.motion.xrel,
+                                 event.motion.yrel);
+            break;
+        case SDL_EVENT_MOUSE_BUTTON_DOWN:
+            input::_mouse_button_down(event.button.button);
+            break;
+        case SDL_EVENT_MOUSE_BUTTON_UP:
+            input::_mouse_button_up(event.button.button);
+            break;
+        case SDL_EVENT_MOUSE_WHEEL:
+            input::_mouse_wheel(event.wheel.y);
+            break;
+        case SDL_EVENT_GAMEPAD_AXIS_MOTION:
+            input::_controller_axis_motion(event.gaxis.which, event.gaxis.axis,
+                                           static_cast<float>(event.gaxis.value));
+            break;
+        case SDL_EVENT_GAMEPAD_BUTTON_DOWN:
+            input::_controller_button_down(event.gbutton.which, event.gbutton.button);
+            break;
+        case SDL_EVENT_GAMEPAD_BUTTON_UP:
+            input::_controller_button_up(event.gbutton.which, event.gbutton.button);
+            break;
+        case SDL_EVENT_GAMEPAD_ADDED:
+            input::_controller_added(event.gdevice.which);
+            break;
+        case SDL_EVENT_GAMEPAD_REMOVED:
+            input::_controller_removed(event.gdevice.which);
+            break;
+        default:
+            break;
     }
 }
 
@@ -126,8 +127,8 @@ void init_opengl(int width, int height, int scale) {
 void update() {
     const std::uint64_t now = SDL_GetTicksNS();
     if (last_update_ns != 0)
-        delta_time = std::min(static_cast<float>(static_cast<double>(now - last_update_ns) / 1e9),
-                              0.25f);
+        delta_time =
+            std::min(static_cast<float>(static_cast<double>(now - last_update_ns) / 1e9), 0.25f);
     last_update_ns = now;
 
     input::reset();

@@ -96,9 +96,7 @@ void set_fullscreen(bool on) {
     SDL_SyncWindow(window);
 }
 
-bool is_fullscreen() {
-    return window && (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
-}
+bool is_fullscreen() { return window && (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0; }
 
 void set_resolution(int width, int height) { SDL_SetWindowSize(window, width, height); }
 

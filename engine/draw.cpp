@@ -17,9 +17,7 @@ namespace {
 
 constexpr double degrees_per_radian = 57.29577951308232;
 
-SDL_FRect to_rect(const Quad<float>& q) {
-    return {q.position.x, q.position.y, q.size.x, q.size.y};
-}
+SDL_FRect to_rect(const Quad<float>& q) { return {q.position.x, q.position.y, q.size.x, q.size.y}; }
 
 SDL_FlipMode flip_mode(bool h, bool v) {
     return static_cast<SDL_FlipMode>((h ? SDL_FLIP_HORIZONTAL : 0) | (v ? SDL_FLIP_VERTICAL : 0));
@@ -180,7 +178,8 @@ struct ScaledFontKeyHash {
 
 // Built in this order, so the text cache (holding font copies' users) goes first at exit.
 yox::detail::LruCache<ScaledFontKey, std::shared_ptr<TTF_Font>, ScaledFontKeyHash> scaled_fonts(32);
-yox::detail::LruCache<TextCacheKey, CachedText, TextCacheKeyHash, TextCacheKeyEqual> text_cache(256);
+yox::detail::LruCache<TextCacheKey, CachedText, TextCacheKeyHash, TextCacheKeyEqual> text_cache(
+    256);
 
 std::shared_ptr<SDL_Texture> make_cached_texture(SDL_Texture* texture) {
     return std::shared_ptr<SDL_Texture>(texture, [](SDL_Texture* t) {
@@ -194,7 +193,8 @@ std::shared_ptr<TTF_Font> get_scaled_font(const std::shared_ptr<TTF_Font>& font,
     if (auto hit = scaled_fonts.get(key)) return *hit;
     TTF_Font* copy = TTF_CopyFont(font.get());
     if (!copy) return nullptr;
-    if (!TTF_SetFontSize(copy, static_cast<float>(percent) / 100.0f * TTF_GetFontSize(font.get()))) {
+    if (!TTF_SetFontSize(copy,
+                         static_cast<float>(percent) / 100.0f * TTF_GetFontSize(font.get()))) {
         TTF_CloseFont(copy);
         return nullptr;
     }
@@ -312,7 +312,8 @@ void circle_points(float cx, float cy, float r, const SDL_FRect& visible,
                 const double u = r - k;
                 return u * u - u + y * y - r2 >= 0.0;
             };
-            double k = std::max(0.0, std::floor(r - 0.5 - std::sqrt(std::max(0.0, r2 - y * y + 0.25))) + 1.0);
+            double k = std::max(
+                0.0, std::floor(r - 0.5 - std::sqrt(std::max(0.0, r2 - y * y + 0.25))) + 1.0);
             for (int fix = 0; fix < 4 && k > 0.0 && !beyond(k - 1.0); ++fix) k -= 1.0;
             for (int fix = 0; fix < 4 && beyond(k); ++fix) k += 1.0;
             const float x = static_cast<float>(r - k), fy = static_cast<float>(y);
@@ -332,7 +333,8 @@ void circle_spans(float cx, float cy, float r, const SDL_FRect& visible,
     const float left = std::floor(visible.x), right = std::ceil(visible.x + visible.w);
     // Only the rows that cross the visible area, so the work follows what can be seen.
     const double first = std::max(-n, std::floor(static_cast<double>(visible.y)) - ry);
-    const double last = std::min(n, std::ceil(static_cast<double>(visible.y) + visible.h) - ry - 1.0);
+    const double last =
+        std::min(n, std::ceil(static_cast<double>(visible.y) + visible.h) - ry - 1.0);
     if (!(last >= first)) return;
     const double rows = std::min(last - first + 1.0, static_cast<double>(visible.h) + 2.0);
     for (int i = 0; i < static_cast<int>(rows); ++i) {
@@ -638,8 +640,8 @@ void text_shadow(const std::shared_ptr<TTF_Font>& font, const std::string& conte
                  const Vec2<float>& position, Color color, Color shadow, const Vec2<float>& offset,
                  TextJustify justify) {
     Color shade = shadow;
-    shade.a = static_cast<std::uint8_t>(std::trunc(static_cast<float>(shadow.a) *
-                                                   static_cast<float>(color.a) / 255.0f));
+    shade.a = static_cast<std::uint8_t>(
+        std::trunc(static_cast<float>(shadow.a) * static_cast<float>(color.a) / 255.0f));
     text(font, content, {position.x + offset.x, position.y + offset.y}, shade, justify);
     text(font, content, position, color, justify);
 }

@@ -88,9 +88,12 @@ float ease_out_back(float t) {
 
 float falloff(float t, Falloff kind) {
     switch (kind) {
-        case Falloff::SMOOTHSTEP: return smoothstep(t);
-        case Falloff::EASE_OUT: return ease_out_quad(t);
-        default: return t;
+        case Falloff::SMOOTHSTEP:
+            return smoothstep(t);
+        case Falloff::EASE_OUT:
+            return ease_out_quad(t);
+        default:
+            return t;
     }
 }
 

@@ -267,18 +267,58 @@ enum class Key : int {
 enum class MouseButton : int { LEFT = 1, MIDDLE = 2, RIGHT = 3, X1 = 4, X2 = 5 };
 
 enum class CursorId : int {
-    DEFAULT, TEXT, WAIT, CROSSHAIR, PROGRESS, NWSE_RESIZE, NESW_RESIZE, EW_RESIZE, NS_RESIZE,
-    MOVE, NOT_ALLOWED, POINTER, NW_RESIZE, N_RESIZE, NE_RESIZE, E_RESIZE, SE_RESIZE, S_RESIZE,
-    SW_RESIZE, W_RESIZE
+    DEFAULT,
+    TEXT,
+    WAIT,
+    CROSSHAIR,
+    PROGRESS,
+    NWSE_RESIZE,
+    NESW_RESIZE,
+    EW_RESIZE,
+    NS_RESIZE,
+    MOVE,
+    NOT_ALLOWED,
+    POINTER,
+    NW_RESIZE,
+    N_RESIZE,
+    NE_RESIZE,
+    E_RESIZE,
+    SE_RESIZE,
+    S_RESIZE,
+    SW_RESIZE,
+    W_RESIZE
 };
 
 enum class InputDevice : int { KEYBOARD_MOUSE = 0, CONTROLLER = 1 };
 
 // Numbered as SDL_GamepadButton: positional, SOUTH is the bottom face button.
 enum class ControllerButton : int {
-    SOUTH, EAST, WEST, NORTH, BACK, GUIDE, START, LEFT_STICK, RIGHT_STICK, LEFT_SHOULDER,
-    RIGHT_SHOULDER, DPAD_UP, DPAD_DOWN, DPAD_LEFT, DPAD_RIGHT, MISC1, RIGHT_PADDLE1,
-    LEFT_PADDLE1, RIGHT_PADDLE2, LEFT_PADDLE2, TOUCHPAD, MISC2, MISC3, MISC4, MISC5, MISC6
+    SOUTH,
+    EAST,
+    WEST,
+    NORTH,
+    BACK,
+    GUIDE,
+    START,
+    LEFT_STICK,
+    RIGHT_STICK,
+    LEFT_SHOULDER,
+    RIGHT_SHOULDER,
+    DPAD_UP,
+    DPAD_DOWN,
+    DPAD_LEFT,
+    DPAD_RIGHT,
+    MISC1,
+    RIGHT_PADDLE1,
+    LEFT_PADDLE1,
+    RIGHT_PADDLE2,
+    LEFT_PADDLE2,
+    TOUCHPAD,
+    MISC2,
+    MISC3,
+    MISC4,
+    MISC5,
+    MISC6
 };
 
 enum class ControllerAxis : int { LEFTX, LEFTY, RIGHTX, RIGHTY, LEFT_TRIGGER, RIGHT_TRIGGER };

@@ -31,10 +31,14 @@ struct LevelStyle {
 
 LevelStyle style_of(Level level) {
     switch (level) {
-        case Level::DEBUG: return {"DEBUG", BRIGHT_CYAN};
-        case Level::INFO: return {"INFO ", BRIGHT_WHITE};
-        case Level::WARN: return {"WARN ", BRIGHT_YELLOW};
-        case Level::ERROR: return {"ERROR", BRIGHT_RED};
+        case Level::DEBUG:
+            return {"DEBUG", BRIGHT_CYAN};
+        case Level::INFO:
+            return {"INFO ", BRIGHT_WHITE};
+        case Level::WARN:
+            return {"WARN ", BRIGHT_YELLOW};
+        case Level::ERROR:
+            return {"ERROR", BRIGHT_RED};
     }
     return {"?????", RESET};
 }
@@ -64,7 +68,8 @@ std::string format_time(std::int64_t unix_ns) {
     const std::time_t as_time_t = static_cast<std::time_t>(seconds);
     std::tm local{};
     char clock_text[16] = "";
-    if (localtime_r(&as_time_t, &local)) std::strftime(clock_text, sizeof clock_text, "%H:%M:%S", &local);
+    if (localtime_r(&as_time_t, &local))
+        std::strftime(clock_text, sizeof clock_text, "%H:%M:%S", &local);
     return fmt::format("{}.{:03}", clock_text, millis);
 }
 

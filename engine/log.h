@@ -1,13 +1,13 @@
 // Levelled, time-stamped, ANSI-coloured log lines on one output stream.
 #pragma once
 
-#include <fmt/format.h>
-
 #include <cstdint>
 #include <iosfwd>
 #include <string>
 #include <string_view>
 #include <utility>
+
+#include <fmt/format.h>
 
 namespace yox::log {
 

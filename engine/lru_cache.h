@@ -24,13 +24,11 @@ public:
     // The same by a stand-in for a key (a view of its parts) when the hash and the equality
     // take both, so that a lookup does not have to build, and allocate, a whole key.
     template <typename Probe>
-        requires requires {
-            typename Hash::is_transparent;
-            typename KeyEqual::is_transparent;
-        }
-    std::optional<Value> get(const Probe& probe) {
-        return hit(entries.find(probe));
+    requires requires {
+        typename Hash::is_transparent;
+        typename KeyEqual::is_transparent;
     }
+    std::optional<Value> get(const Probe& probe) { return hit(entries.find(probe)); }
 
     void put(Key key, Value value) {
         if (entries.size() >= capacity) evict();
@@ -70,7 +68,8 @@ private:
         const auto nth = scratch.begin() + static_cast<std::ptrdiff_t>(n - n / 2);
         std::nth_element(scratch.begin(), nth, scratch.end());
         const std::uint64_t threshold = *nth;
-        std::erase_if(entries, [threshold](const auto& item) { return item.second.last_used < threshold; });
+        std::erase_if(entries,
+                      [threshold](const auto& item) { return item.second.last_used < threshold; });
     }
 
     std::unordered_map<Key, Entry, Hash, KeyEqual> entries;

@@ -19,7 +19,9 @@ struct Source {
     using result_type = std::uint32_t;
     static constexpr result_type min() { return 0; }
     static constexpr result_type max() { return 0xFFFFFFFFu; }
-    result_type operator()() const { return scripted ? scripted() : static_cast<result_type>(rng()); }
+    result_type operator()() const {
+        return scripted ? scripted() : static_cast<result_type>(rng());
+    }
 };
 
 // Written out rather than std::generate_canonical, which clamps a 1.0 instead of drawing again.

@@ -8,7 +8,8 @@ bool chance(float p);
 // A fair coin.
 bool chance();
 
-// Uniform in [low, high) with low and high the smaller and larger argument; equal bounds give that bound.
+// Uniform in [low, high) with low and high the smaller and larger argument; equal bounds give that
+// bound.
 float between(float a, float b);
 // between(0, x).
 float random(float x);

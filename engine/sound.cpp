@@ -98,14 +98,14 @@ bool busy(const Voice& voice) {
 // Factor of the distance curve between the minimum and maximum distances.
 float attenuation_factor(AttenuationModel model, float d, float m, float big_m) {
     switch (model) {
-    case AttenuationModel::LINEAR:
-        return 1.0f - (d - m) / (big_m - m);
-    case AttenuationModel::INVERSE:
-        return (m / d - m / big_m) / (1.0f - m / big_m);
-    case AttenuationModel::INVERSE_SQUARE: {
-        const float k = (m * m) / (big_m * big_m);
-        return ((m * m) / (d * d) - k) / (1.0f - k);
-    }
+        case AttenuationModel::LINEAR:
+            return 1.0f - (d - m) / (big_m - m);
+        case AttenuationModel::INVERSE:
+            return (m / d - m / big_m) / (1.0f - m / big_m);
+        case AttenuationModel::INVERSE_SQUARE: {
+            const float k = (m * m) / (big_m * big_m);
+            return ((m * m) / (d * d) - k) / (1.0f - k);
+        }
     }
     return 1.0f;
 }
@@ -148,8 +148,8 @@ void apply(Voice& voice) {
         if (f > 0.0f && c > 0.0f && d >= 0.001f) {
             const float ux = -dx / d, uy = -dy / d;
             const float limit = 0.99f * c;
-            const float vl = std::clamp(
-                f * (listener_velocity.x * ux + listener_velocity.y * uy), -limit, limit);
+            const float vl = std::clamp(f * (listener_velocity.x * ux + listener_velocity.y * uy),
+                                        -limit, limit);
             const float vs =
                 std::clamp(f * (voice.velocity.x * ux + voice.velocity.y * uy), -limit, limit);
             // A velocity that is not a number (std::clamp keeps it one), or an endless
@@ -302,7 +302,8 @@ namespace detail {
 void low_pass(FilterState& filter, const SDL_AudioSpec& spec, float* pcm, int samples) {
     const int channels = spec.channels;
     if (channels < 1 || channels > 8 || samples < channels) return;
-    if (filter.reset.exchange(false)) std::fill(std::begin(filter.history), std::end(filter.history), 0.0f);
+    if (filter.reset.exchange(false))
+        std::fill(std::begin(filter.history), std::end(filter.history), 0.0f);
     const int frames = samples / channels;
     const float cutoff = filter.cutoff.load(std::memory_order_relaxed);
     if (cutoff >= filter_off) {

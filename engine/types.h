@@ -10,10 +10,26 @@ struct Vec2 {
     T x{};
     T y{};
 
-    constexpr Vec2& operator+=(const Vec2& o) { x += o.x; y += o.y; return *this; }
-    constexpr Vec2& operator-=(const Vec2& o) { x -= o.x; y -= o.y; return *this; }
-    constexpr Vec2& operator*=(T s) { x *= s; y *= s; return *this; }
-    constexpr Vec2& operator/=(T s) { x /= s; y /= s; return *this; }
+    constexpr Vec2& operator+=(const Vec2& o) {
+        x += o.x;
+        y += o.y;
+        return *this;
+    }
+    constexpr Vec2& operator-=(const Vec2& o) {
+        x -= o.x;
+        y -= o.y;
+        return *this;
+    }
+    constexpr Vec2& operator*=(T s) {
+        x *= s;
+        y *= s;
+        return *this;
+    }
+    constexpr Vec2& operator/=(T s) {
+        x /= s;
+        y /= s;
+        return *this;
+    }
 
     friend constexpr Vec2 operator+(Vec2 a, const Vec2& b) { return a += b; }
     friend constexpr Vec2 operator-(Vec2 a, const Vec2& b) { return a -= b; }

@@ -23,7 +23,9 @@ struct TextSizeKeyView {
     Uint32 generation;
 };
 
-TextSizeKeyView view_of(const TextSizeCacheKey& key) { return {key.font.get(), key.text, key.generation}; }
+TextSizeKeyView view_of(const TextSizeCacheKey& key) {
+    return {key.font.get(), key.text, key.generation};
+}
 const TextSizeKeyView& view_of(const TextSizeKeyView& key) { return key; }
 
 struct TextSizeKeyEqual {
@@ -51,7 +53,8 @@ struct TextSizeKeyHash {
     }
 };
 
-detail::LruCache<TextSizeCacheKey, Vec2<int>, TextSizeKeyHash, TextSizeKeyEqual> text_size_cache(512);
+detail::LruCache<TextSizeCacheKey, Vec2<int>, TextSizeKeyHash, TextSizeKeyEqual> text_size_cache(
+    512);
 
 }  // namespace
 
@@ -80,7 +83,8 @@ Vec2<int> get_text_size(const std::shared_ptr<TTF_Font>& font, std::string_view 
     TextSizeCacheKey key{font, std::string(text), generation};
     // The key's copy is NUL-terminated: SDL3_ttf reads a length of 0 as "up to the NUL".
     Vec2<int> size;
-    if (TTF_Text* laid_out = TTF_CreateText(nullptr, font.get(), key.text.c_str(), key.text.size())) {
+    if (TTF_Text* laid_out =
+            TTF_CreateText(nullptr, font.get(), key.text.c_str(), key.text.size())) {
         TTF_GetTextSize(laid_out, &size.x, &size.y);
         TTF_DestroyText(laid_out);
     }

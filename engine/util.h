@@ -8,7 +8,6 @@
 #include <string>
 #include <string_view>
 
-
 namespace yox::util {
 
 // Logs the message as an error, shows it in a modal box and ends the process with status -1.

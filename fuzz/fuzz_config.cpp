@@ -25,8 +25,8 @@ std::vector<std::string> keys_in(std::string_view text) {
         const std::size_t feed = text.find('\n');
         const std::string_view line = fuzz::trim_blanks(text.substr(0, feed));
         const std::size_t equals = line.find('=');
-        if (!line.empty() && line.front() != '#' && line.front() != ';' && equals != std::string_view::npos &&
-            equals > 0)
+        if (!line.empty() && line.front() != '#' && line.front() != ';' &&
+            equals != std::string_view::npos && equals > 0)
             keys.emplace_back(fuzz::trim_blanks(line.substr(0, equals)));
         if (feed == std::string_view::npos) break;
         text.remove_prefix(feed + 1);

@@ -21,7 +21,8 @@ namespace {
 // What a whole number should read as, by a second parser: from_chars takes no '+', so one
 // in front of a digit is dropped.
 std::optional<int> expected_int(std::string_view text) {
-    if (text.size() > 1 && text[0] == '+' && text[1] >= '0' && text[1] <= '9') text.remove_prefix(1);
+    if (text.size() > 1 && text[0] == '+' && text[1] >= '0' && text[1] <= '9')
+        text.remove_prefix(1);
     int number = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
     if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
@@ -62,7 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (error == std::errc() && end == value.data() + value.size() &&
         (parsed == 0.0f || std::isnormal(parsed)))
         FUZZ_CHECK(as_float && *as_float == parsed);
-    if (as_float && std::isnan(*as_float)) FUZZ_CHECK(value.find_first_of("nN") != std::string_view::npos);
+    if (as_float && std::isnan(*as_float))
+        FUZZ_CHECK(value.find_first_of("nN") != std::string_view::npos);
 
     static_cast<void>(yox::config::get_bool("key"));
     yox::config::_shutdown();

@@ -14,7 +14,7 @@ using namespace sdl3;
 namespace {
 
 constexpr const char* title = "VARNOK 2.0";
-constexpr int max_side = 16384;             // the layer's cap on text surfaces
+constexpr int max_side = 16384;  // the layer's cap on text surfaces
 constexpr Sint64 max_bytes = Sint64{64} << 20;
 
 void render(TTF_Font* font) {

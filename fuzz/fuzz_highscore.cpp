@@ -4,9 +4,8 @@
 // and a file that holds no score being written over (it may be a damaged best score).
 #include "engine/assets.h"
 #include "engine/log.h"
-#include "game/helpers.h"
-
 #include "fuzz/support.h"
+#include "game/helpers.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -69,9 +68,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (plain || score > 0) FUZZ_CHECK(after == "0");  // a file with a score is replaced
     // A file whose first non-blank is no digit or sign holds no score and is kept.
     const std::size_t first = text.find_first_not_of(" \t\n\v\f\r");
-    const bool no_number = first == std::string_view::npos ||
-                           std::string_view("0123456789+-").find(text[first]) ==
-                               std::string_view::npos;
+    const bool no_number =
+        first == std::string_view::npos ||
+        std::string_view("0123456789+-").find(text[first]) == std::string_view::npos;
     if (no_number) FUZZ_CHECK(after == bytes);
     return 0;
 }

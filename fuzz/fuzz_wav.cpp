@@ -37,7 +37,8 @@ MIX_Mixer* start(MIX_Audio* audio, const Playback& playback) {
     FUZZ_CHECK(track && MIX_SetTrackAudio(track, audio));
     FUZZ_CHECK(MIX_SetTrackFrequencyRatio(track, playback.ratio));
     const SDL_PropertiesID options = SDL_CreateProperties();
-    FUZZ_CHECK(options && SDL_SetNumberProperty(options, MIX_PROP_PLAY_LOOPS_NUMBER, playback.loops));
+    FUZZ_CHECK(options &&
+               SDL_SetNumberProperty(options, MIX_PROP_PLAY_LOOPS_NUMBER, playback.loops));
     FUZZ_CHECK(MIX_PlayTrack(track, options));
     SDL_DestroyProperties(options);
     return mixer;

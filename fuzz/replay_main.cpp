@@ -27,7 +27,8 @@ bool run_file(const fs::path& path) {
         std::fprintf(stderr, "cannot read %s\n", path.c_str());
         return false;
     }
-    const std::vector<char> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    const std::vector<char> bytes{std::istreambuf_iterator<char>(file),
+                                  std::istreambuf_iterator<char>()};
     std::printf("%s (%zu bytes)\n", path.c_str(), bytes.size());
     std::fflush(stdout);
     LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
@@ -60,7 +61,8 @@ int main(int argc, char** argv) {
             continue;
         }
         std::vector<fs::path> files;
-        for (fs::directory_iterator it(argv[i], error), end; !error && it != end; it.increment(error)) {
+        for (fs::directory_iterator it(argv[i], error), end; !error && it != end;
+             it.increment(error)) {
             if (it->is_regular_file(error)) files.push_back(it->path());
         }
         if (error) {

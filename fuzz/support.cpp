@@ -2,9 +2,10 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <string>
 #include <string_view>
+
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace fuzz {
@@ -20,7 +21,8 @@ void remove_temp_file() { ::unlink(path.c_str()); }
 const char* write_temp_file(const std::uint8_t* data, std::size_t size) {
     if (descriptor < 0) {
         const char* dir = std::getenv("TMPDIR");
-        path = std::string(dir && *dir ? dir : "/tmp") + "/yox_fuzz_input_" + std::to_string(::getpid());
+        path = std::string(dir && *dir ? dir : "/tmp") + "/yox_fuzz_input_" +
+               std::to_string(::getpid());
         descriptor = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
         if (descriptor >= 0) std::atexit(remove_temp_file);
     }

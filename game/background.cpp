@@ -40,7 +40,8 @@ void Background::draw() const {
     yox::draw::sprite(yox::assets::get_texture("background"), {0.0f, 0.0f});
     for (const Cloud& cloud : clouds) {
         const float s = cloud.scale;
-        yox::draw::rect_fill({{cloud.x - 60.0f * s, cloud.y}, {120.0f * s, 20.0f * s}}, CLOUD_COLOR);
+        yox::draw::rect_fill({{cloud.x - 60.0f * s, cloud.y}, {120.0f * s, 20.0f * s}},
+                             CLOUD_COLOR);
         yox::draw::rect_fill({{cloud.x - 35.0f * s, cloud.y - 14.0f * s}, {60.0f * s, 16.0f * s}},
                              CLOUD_COLOR);
         yox::draw::rect_fill({{cloud.x + 5.0f * s, cloud.y - 24.0f * s}, {34.0f * s, 26.0f * s}},

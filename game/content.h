@@ -59,7 +59,8 @@ struct FontSize {
 
 // One font at five sizes, all with pixel hinting.
 inline constexpr FontSize FONT_SIZES[] = {
-    {"font_s", 12.0f}, {"font_m", 16.0f}, {"font_l", 24.0f}, {"font_xl", 48.0f}, {"font_title", 72.0f},
+    {"font_s", 12.0f},  {"font_m", 16.0f},     {"font_l", 24.0f},
+    {"font_xl", 48.0f}, {"font_title", 72.0f},
 };
 
 }  // namespace content

@@ -46,17 +46,62 @@ struct Emitter {
 
 // Smoke, debris, fire, then the flash.
 constexpr Emitter EXPLOSION[] = {
-    {14.0f, 0, {20.0f, 15.0f}, {10.0f, 80.0f}, 0.0f, TWO_PI, 0.8f, 1.6f,
-     {10.0f, 20.0f, Scale::ROOT}, {26.0f, 40.0f, Scale::ROOT}, {90, 80, 70, 220}, {60, 60, 60, 0},
-     1.5f, -70.0f},
-    {12.0f, 0, {0.0f, 0.0f}, {150.0f, 450.0f}, PI, TWO_PI, 0.8f, 1.6f, {3.0f, 7.0f},
-     {-1.0f, -1.0f}, {40, 60, 40, 255}, {30, 30, 30, 0}, 0.0f, 900.0f},
-    {24.0f, 0, {0.0f, 0.0f}, {40.0f, 260.0f, Scale::ROOT}, 0.0f, TWO_PI, 0.3f, 0.7f,
-     {12.0f, 24.0f, Scale::ROOT}, {2.0f, 2.0f}, {255, 230, 90, 255}, {200, 40, 10, 0}, 3.0f,
+    {14.0f,
+     0,
+     {20.0f, 15.0f},
+     {10.0f, 80.0f},
+     0.0f,
+     TWO_PI,
+     0.8f,
+     1.6f,
+     {10.0f, 20.0f, Scale::ROOT},
+     {26.0f, 40.0f, Scale::ROOT},
+     {90, 80, 70, 220},
+     {60, 60, 60, 0},
+     1.5f,
+     -70.0f},
+    {12.0f,
+     0,
+     {0.0f, 0.0f},
+     {150.0f, 450.0f},
+     PI,
+     TWO_PI,
+     0.8f,
+     1.6f,
+     {3.0f, 7.0f},
+     {-1.0f, -1.0f},
+     {40, 60, 40, 255},
+     {30, 30, 30, 0},
+     0.0f,
+     900.0f},
+    {24.0f,
+     0,
+     {0.0f, 0.0f},
+     {40.0f, 260.0f, Scale::ROOT},
+     0.0f,
+     TWO_PI,
+     0.3f,
+     0.7f,
+     {12.0f, 24.0f, Scale::ROOT},
+     {2.0f, 2.0f},
+     {255, 230, 90, 255},
+     {200, 40, 10, 0},
+     3.0f,
      -60.0f},
-    {6.0f, 2, {10.0f, 10.0f}, {10.0f, 60.0f}, 0.0f, TWO_PI, 0.12f, 0.25f,
-     {30.0f, 50.0f, Scale::SIZE}, {10.0f, 10.0f, Scale::SIZE}, {255, 255, 220, 255},
-     {255, 200, 60, 200}, 0.0f, 0.0f},
+    {6.0f,
+     2,
+     {10.0f, 10.0f},
+     {10.0f, 60.0f},
+     0.0f,
+     TWO_PI,
+     0.12f,
+     0.25f,
+     {30.0f, 50.0f, Scale::SIZE},
+     {10.0f, 10.0f, Scale::SIZE},
+     {255, 255, 220, 255},
+     {255, 200, 60, 200},
+     0.0f,
+     0.0f},
 };
 
 std::uint8_t blend_channel(std::uint8_t from, std::uint8_t to, float t) {
@@ -252,14 +297,15 @@ void Effects::draw_text() const {
     for (const FloatText& t : texts) {
         const float alpha = std::clamp(t.timer / (0.4f * t.life), 0.0f, 1.0f) * 255.0f;
         const yox::Color color{t.color.r, t.color.g, t.color.b, static_cast<std::uint8_t>(alpha)};
-        gfx::text_shadow(t.big ? "font_l" : "font_s", t.text, t.pos, color, yox::TextJustify::CENTER,
-                         t.big ? 3.0f : 2.0f);
+        gfx::text_shadow(t.big ? "font_l" : "font_s", t.text, t.pos, color,
+                         yox::TextJustify::CENTER, t.big ? 3.0f : 2.0f);
     }
 }
 
 void Effects::draw_flash() const {
     if (flash_timer <= 0.0f) return;
     yox::Color c = flash_color;
-    c.a = static_cast<std::uint8_t>(static_cast<float>(flash_color.a) * flash_timer / flash_duration);
+    c.a =
+        static_cast<std::uint8_t>(static_cast<float>(flash_color.a) * flash_timer / flash_duration);
     yox::draw::rect_fill({{0.0f, 0.0f}, SCREEN_SIZE}, c);
 }

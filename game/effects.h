@@ -58,7 +58,8 @@ public:
                 float speed);
     void muzzle_flash(const yox::Vec2<float>& pos, float angle);
     void smoke_puff(const yox::Vec2<float>& pos);
-    void float_text(const yox::Vec2<float>& pos, const std::string& text, yox::Color color, bool big);
+    void float_text(const yox::Vec2<float>& pos, const std::string& text, yox::Color color,
+                    bool big);
     // Shakes do not add up: the stronger one wins, at most 30.
     void shake(float amount);
     // Replaces a running flash; the colour's alpha is the peak.

@@ -39,12 +39,14 @@ void Bullet::update(float dt) {
 
 void Bullet::draw() const {
     if (from_player) {
-        const yox::Color c = bounces > 0 ? yox::Color{120, 255, 120, 255} : yox::Color{255, 240, 120, 255};
+        const yox::Color c =
+            bounces > 0 ? yox::Color{120, 255, 120, 255} : yox::Color{255, 240, 120, 255};
         const yox::Vec2<float> tail = pos - vel * 0.025f;
         yox::draw::line(tail, pos, c);
         yox::draw::line(tail + yox::Vec2<float>{0.0f, 1.0f}, pos + yox::Vec2<float>{0.0f, 1.0f}, c);
-        yox::draw::rect_fill({pos - yox::Vec2<float>{radius, radius}, {2.0f * radius, 2.0f * radius}},
-                             {255, 255, 255, 255});
+        yox::draw::rect_fill(
+            {pos - yox::Vec2<float>{radius, radius}, {2.0f * radius, 2.0f * radius}},
+            {255, 255, 255, 255});
         return;
     }
     yox::draw::circle_fill(pos, radius + 2.0f, {120, 0, 0, 255});
@@ -134,8 +136,9 @@ void Pickup::draw() const {
     const float glow = 120.0f + 135.0f * (0.5f + 0.5f * std::sin(8.0f * (phase + ground_timer)));
     yox::Color outline = info.color;
     outline.a = static_cast<std::uint8_t>(glow);
-    yox::draw::rect({b.position - yox::Vec2<float>{3.0f, 3.0f}, b.size + yox::Vec2<float>{6.0f, 6.0f}},
-                    outline);
+    yox::draw::rect(
+        {b.position - yox::Vec2<float>{3.0f, 3.0f}, b.size + yox::Vec2<float>{6.0f, 6.0f}},
+        outline);
     yox::draw::sprite(yox::assets::get_texture(info.texture), {bx, by});
 }
 

@@ -8,7 +8,13 @@
 
 class World;
 
-enum class PickupType : int { HEALTH = 0, RAPID_FIRE = 1, RICOCHET = 2, SPREAD_SHOT = 3, LASER = 4 };
+enum class PickupType : int {
+    HEALTH = 0,
+    RAPID_FIRE = 1,
+    RICOCHET = 2,
+    SPREAD_SHOT = 3,
+    LASER = 4
+};
 
 struct Bullet {
     yox::Vec2<float> pos;  // centre

@@ -34,16 +34,18 @@ constexpr KindStats KINDS[4] = {
 const KindStats& get_stats(HeliType type) { return KINDS[static_cast<int>(type)]; }
 
 // Seconds between shots before the kind's factor; shrinks with the wave down to 0.45.
-float get_wave_interval(int wave) { return std::max(0.45f, 1.0f - 0.045f * static_cast<float>(wave - 1)); }
-
-float get_bullet_speed(int wave) { return std::min(300.0f + 14.0f * static_cast<float>(wave), 540.0f); }
-
-yox::Vec2<float> get_player_centre(const World& world) {
-    return world.player.pos + PLAYER_CENTRE;
+float get_wave_interval(int wave) {
+    return std::max(0.45f, 1.0f - 0.045f * static_cast<float>(wave - 1));
 }
 
-void spawn_enemy_bullet(World& world, const yox::Vec2<float>& pos, float angle, float speed, float radius,
-                        float damage) {
+float get_bullet_speed(int wave) {
+    return std::min(300.0f + 14.0f * static_cast<float>(wave), 540.0f);
+}
+
+yox::Vec2<float> get_player_centre(const World& world) { return world.player.pos + PLAYER_CENTRE; }
+
+void spawn_enemy_bullet(World& world, const yox::Vec2<float>& pos, float angle, float speed,
+                        float radius, float damage) {
     Bullet bullet;
     bullet.pos = pos;
     bullet.vel = yox::Vec2<float>{std::cos(angle), std::sin(angle)} * speed;
@@ -59,10 +61,30 @@ void spawn_enemy_bullet(World& world, const yox::Vec2<float>& pos, float angle, 
 }  // namespace
 
 Helicopter::Helicopter(HeliType type, int wave)
-    : type(type), wave(wave), pos{0.0f, 0.0f}, cruise_y(0.0f), target_y(0.0f), speed(0.0f), dir(1.0f),
-      scale(1.0f), tint{255, 255, 255, 255}, hp(0.0f), max_hp(0.0f), fire_timer(0.0f), fire_interval(0.0f),
-      mine_timer(0.0f), pause_timer(0.0f), retarget_timer(0.0f), hit_flash(0.0f), phase(0.0f), tilt(0.0f),
-      entering(true), spiral_timer(0.0f), spiral_angle(0.0f), spiral_shot_timer(0.0f), ring_timer(0.0f) {
+    : type(type),
+      wave(wave),
+      pos{0.0f, 0.0f},
+      cruise_y(0.0f),
+      target_y(0.0f),
+      speed(0.0f),
+      dir(1.0f),
+      scale(1.0f),
+      tint{255, 255, 255, 255},
+      hp(0.0f),
+      max_hp(0.0f),
+      fire_timer(0.0f),
+      fire_interval(0.0f),
+      mine_timer(0.0f),
+      pause_timer(0.0f),
+      retarget_timer(0.0f),
+      hit_flash(0.0f),
+      phase(0.0f),
+      tilt(0.0f),
+      entering(true),
+      spiral_timer(0.0f),
+      spiral_angle(0.0f),
+      spiral_shot_timer(0.0f),
+      ring_timer(0.0f) {
     const KindStats& kind = get_stats(type);
     speed = kind.speed;
     scale = kind.scale;
@@ -191,10 +213,17 @@ void Helicopter::update(float dt, World& world) {
         fire_timer = fire_interval * yox::random::between(0.8f, 1.2f);
         const float s = get_bullet_speed(wave);
         switch (type) {
-        case HeliType::SCOUT: fire_aimed(world, 0.0f, 1, 1.1f * s); break;
-        case HeliType::GUNSHIP: fire_aimed(world, 0.2f, wave >= 6 ? 5 : 3, s); break;
-        case HeliType::BOMBER: fire_aimed(world, 0.0f, 1, 0.9f * s); break;
-        case HeliType::BOSS: break;
+            case HeliType::SCOUT:
+                fire_aimed(world, 0.0f, 1, 1.1f * s);
+                break;
+            case HeliType::GUNSHIP:
+                fire_aimed(world, 0.2f, wave >= 6 ? 5 : 3, s);
+                break;
+            case HeliType::BOMBER:
+                fire_aimed(world, 0.0f, 1, 0.9f * s);
+                break;
+            case HeliType::BOSS:
+                break;
         }
     }
 
@@ -272,13 +301,16 @@ void Helicopter::draw() const {
     const bool mirrored = dir > 0.0f;
 
     if (hit_flash > 0.0f) {
-        yox::draw::stretch_sprite_rotate(yox::assets::get_texture("helicopter_hurt"), body, tilt, mirrored, false);
+        yox::draw::stretch_sprite_rotate(yox::assets::get_texture("helicopter_hurt"), body, tilt,
+                                         mirrored, false);
     } else {
         const auto texture = yox::assets::get_texture("helicopter");
         yox::Color color = tint;
         if (type == HeliType::BOSS && hp / max_hp < 0.33f) {
-            const auto p = static_cast<std::uint8_t>(60.0f * (0.5f + 0.5f * std::sin(12.0f * phase)));
-            color = {255, static_cast<std::uint8_t>(80 + p), static_cast<std::uint8_t>(70 + p), 255};
+            const auto p =
+                static_cast<std::uint8_t>(60.0f * (0.5f + 0.5f * std::sin(12.0f * phase)));
+            color = {255, static_cast<std::uint8_t>(80 + p), static_cast<std::uint8_t>(70 + p),
+                     255};
         }
         yox::draw::set_tint(texture, color);
         yox::draw::stretch_sprite_rotate(texture, body, tilt, mirrored, false);

@@ -1,10 +1,10 @@
 #include "game/helpers.h"
 
-#include "game/content.h"
 #include "engine/assets.h"
 #include "engine/draw.h"
 #include "engine/log.h"
 #include "engine/util.h"
+#include "game/content.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -14,7 +14,8 @@ namespace audio {
 // Plays the sample once, placed by the emitter's screen x, with the key's priority, pitch
 // variance and music duck.
 void play(const std::string& key, float volume, float x);
-// Starts the sample looping at priority 1 with a short fade-in; the empty handle when it cannot start.
+// Starts the sample looping at priority 1 with a short fade-in; the empty handle when it cannot
+// start.
 yox::sound::SoundHandle loop(const std::string& key, float volume, float x);
 
 }  // namespace audio

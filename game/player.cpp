@@ -54,9 +54,10 @@ void restart(Player& p) {
 }
 
 // A filled bar of the given length and thickness centred on mid, along angle.
-void fill_bar(const yox::Vec2<float>& mid, float length, float thickness, float angle, yox::Color color) {
-    yox::draw::rect_fill_rotate({{mid.x - length / 2.0f, mid.y - thickness / 2.0f}, {length, thickness}},
-                                angle, color);
+void fill_bar(const yox::Vec2<float>& mid, float length, float thickness, float angle,
+              yox::Color color) {
+    yox::draw::rect_fill_rotate(
+        {{mid.x - length / 2.0f, mid.y - thickness / 2.0f}, {length, thickness}}, angle, color);
 }
 
 }  // namespace
@@ -91,11 +92,12 @@ void Player::update(float dt, World& world) {
     dash_cooldown -= dt;
     for (float& timer : power_timers) timer = std::max(timer - dt, 0.0f);
 
-    const float move = yox::input::get_action_strength("right") - yox::input::get_action_strength("left");
+    const float move =
+        yox::input::get_action_strength("right") - yox::input::get_action_strength("left");
 
     if (yox::input::get_last_device() == yox::input::InputDevice::CONTROLLER) {
-        const yox::Vec2<float> stick =
-            yox::input::get_controller_stick(yox::input::ANY_CONTROLLER, yox::input::ControllerStick::RIGHT);
+        const yox::Vec2<float> stick = yox::input::get_controller_stick(
+            yox::input::ANY_CONTROLLER, yox::input::ControllerStick::RIGHT);
         if (stick.x != 0.0f || stick.y != 0.0f) {
             aim_angle = std::atan2(stick.y, stick.x);
             facing_left = std::cos(aim_angle) < 0.0f;
@@ -121,8 +123,8 @@ void Player::update(float dt, World& world) {
         dash_timer = DASH_TIME;
         dash_cooldown = DASH_COOLDOWN;
         audio::play("jump", 0.6f, pos.x);
-        world.effects.sparks(pos + PLAYER_CENTRE, {160, 230, 255, 255}, 10, dash_dir > 0.0f ? PI : 0.0f, 0.5f,
-                             300.0f);
+        world.effects.sparks(pos + PLAYER_CENTRE, {160, 230, 255, 255}, 10,
+                             dash_dir > 0.0f ? PI : 0.0f, 0.5f, 300.0f);
     }
 
     if (dash_timer > 0.0f) {
@@ -153,7 +155,8 @@ void Player::update(float dt, World& world) {
                 vel.y = -820.0f;
             } else {
                 vel.y = -720.0f;
-                world.effects.sparks(pos + FEET_OFFSET, {255, 255, 255, 255}, 8, PI / 2.0f, 0.8f, 200.0f);
+                world.effects.sparks(pos + FEET_OFFSET, {255, 255, 255, 255}, 8, PI / 2.0f, 0.8f,
+                                     200.0f);
             }
             --jumps;
             on_ground = false;
@@ -176,8 +179,8 @@ void Player::update(float dt, World& world) {
 
     if (pos.y >= STAND_Y) {
         if (!on_ground && vel.y > 600.0f) {
-            world.effects.sparks({pos.x + PLAYER_CENTRE.x, GROUND_Y}, {230, 120, 40, 255}, 6, -PI / 2.0f, 1.3f,
-                                 180.0f);
+            world.effects.sparks({pos.x + PLAYER_CENTRE.x, GROUND_Y}, {230, 120, 40, 255}, 6,
+                                 -PI / 2.0f, 1.3f, 180.0f);
         }
         pos.y = STAND_Y;
         vel.y = 0.0f;
@@ -194,9 +197,13 @@ void Player::update(float dt, World& world) {
     }
 }
 
-float Player::get_dash_ready() const { return std::clamp(1.0f - dash_cooldown / DASH_COOLDOWN, 0.0f, 1.0f); }
+float Player::get_dash_ready() const {
+    return std::clamp(1.0f - dash_cooldown / DASH_COOLDOWN, 0.0f, 1.0f);
+}
 
-yox::Vec2<float> Player::get_gun_tip() const { return pos + GUN_OFFSET + get_direction(aim_angle) * GUN_LENGTH; }
+yox::Vec2<float> Player::get_gun_tip() const {
+    return pos + GUN_OFFSET + get_direction(aim_angle) * GUN_LENGTH;
+}
 
 void Player::fire(World& world) {
     const bool rapid = get_power(*this, PickupType::RAPID_FIRE) > 0.0f;
@@ -247,8 +254,10 @@ void Player::update_laser(float dt, World& world) {
     if (!laser_on) return;
     // Another sound may have taken the loop's voice.
     if (!laser_sound.is_playing()) laser_sound = audio::loop("laser_loop", 0.3f, tip.x);
-    laser_sound.set_pan(std::clamp((tip.x - SCREEN_CENTRE.x) / SCREEN_CENTRE.x * 0.7f, -1.0f, 1.0f));
-    if (yox::random::chance(0.5f)) world.effects.sparks(tip, {255, 120, 255, 255}, 1, aim_angle, 0.4f, 250.0f);
+    laser_sound.set_pan(
+        std::clamp((tip.x - SCREEN_CENTRE.x) / SCREEN_CENTRE.x * 0.7f, -1.0f, 1.0f));
+    if (yox::random::chance(0.5f))
+        world.effects.sparks(tip, {255, 120, 255, 255}, 1, aim_angle, 0.4f, 250.0f);
     world.effects.shake(1.5f);
 }
 
@@ -278,7 +287,8 @@ bool Player::hurt(float amount, World& world, const yox::Vec2<float>& from) {
 
     world.effects.shake(10.0f);
     world.effects.flash({255, 0, 0, 90}, 0.25f);
-    world.effects.sparks(pos + PLAYER_CENTRE, {255, 60, 60, 255}, 14, from_right ? PI : 0.0f, 1.2f, 350.0f);
+    world.effects.sparks(pos + PLAYER_CENTRE, {255, 60, 60, 255}, 14, from_right ? PI : 0.0f, 1.2f,
+                         350.0f);
     audio::play("hurt", 0.8f, pos.x);
 
     if (hp <= 0.0f) {
@@ -310,7 +320,8 @@ void Player::draw() const {
         for (const Ghost& ghost : ghosts) {
             yox::draw::set_alpha(body, ghost.life * 1.6f);
             yox::draw::set_tint(body, {120, 220, 255, 255});
-            yox::draw::stretch_sprite_rotate(body, {ghost.pos, PLAYER_SIZE}, 0.0f, ghost.facing_left, false);
+            yox::draw::stretch_sprite_rotate(body, {ghost.pos, PLAYER_SIZE}, 0.0f,
+                                             ghost.facing_left, false);
         }
         yox::draw::set_alpha(body, 1.0f);
         yox::draw::set_tint(body, {255, 255, 255, 255});
@@ -326,9 +337,10 @@ void Player::draw() const {
     if (laser_on) {
         const float j = yox::random::between(0.0f, 2.0f);
         yox::draw::stretch_sprite_rotate(yox::assets::get_texture("laserbeam"),
-                                         {tip - yox::Vec2<float>{800.0f, 20.0f}, {1600.0f, 40.0f}}, aim_angle + PI,
-                                         false, false);
-        const yox::Vec2<float> wobble = yox::Vec2<float>{-std::sin(aim_angle), std::cos(aim_angle)} * (j - 1.0f);
+                                         {tip - yox::Vec2<float>{800.0f, 20.0f}, {1600.0f, 40.0f}},
+                                         aim_angle + PI, false, false);
+        const yox::Vec2<float> wobble =
+            yox::Vec2<float>{-std::sin(aim_angle), std::cos(aim_angle)} * (j - 1.0f);
         const yox::Vec2<float> start = tip + wobble;
         const yox::Vec2<float> end = tip + d * LASER_REACH + wobble;
         const yox::Vec2<float> mid = (start + end) / 2.0f;

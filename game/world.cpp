@@ -61,16 +61,16 @@ int multiplier_for(int combo) { return combo <= 0 ? 1 : std::min((combo - 1) / 3
 
 void draw_gauge(const yox::Quad<float>& track, yox::Color track_color, yox::Color fill_color,
                 float fraction) {
-    yox::draw::rect_fill({track.position - yox::Vec2<float>{2.0f, 2.0f},
-                          track.size + yox::Vec2<float>{4.0f, 4.0f}},
-                         {0, 0, 0, 255});
+    yox::draw::rect_fill(
+        {track.position - yox::Vec2<float>{2.0f, 2.0f}, track.size + yox::Vec2<float>{4.0f, 4.0f}},
+        {0, 0, 0, 255});
     yox::draw::rect_fill(track, track_color);
     const float f = std::clamp(fraction, 0.0f, 1.0f);
     yox::draw::rect_fill({track.position, {track.size.x * f, track.size.y}}, fill_color);
 }
 
-// Room reserved with the world and kept across runs, well above what play reaches (about 100 shots, 10 mines
-// and 7 crates at most over hours of autopilot play), so steady steps never grow a vector.
+// Room reserved with the world and kept across runs, well above what play reaches (about 100 shots,
+// 10 mines and 7 crates at most over hours of autopilot play), so steady steps never grow a vector.
 constexpr std::size_t BULLET_ROOM = 1024;
 constexpr std::size_t MINE_ROOM = 64;
 constexpr std::size_t PICKUP_ROOM = 32;
@@ -256,49 +256,50 @@ void World::start_wave(int n) {
 void World::update_waves(float dt) {
     state_timer -= dt;
     switch (state) {
-    case WaveState::INTRO:
-        if (state_timer <= 0.0f) {
-            state = WaveState::ACTIVE;
-            banner_title.clear();
-        }
-        return;
-    case WaveState::ACTIVE: {
-        spawn_timer -= dt;
-        if (!spawn_queue.empty() && spawn_timer <= 0.0f && helicopters.size() < max_alive) {
-            helicopters.emplace_back(spawn_queue.front(), wave);
-            spawn_queue.erase(spawn_queue.begin());
-            spawn_timer = spawn_interval;
-        }
-        if (helicopters.empty()) {
-            if (spawn_queue.empty()) {
-                state = WaveState::CLEARED;
-                state_timer = 3.0f;
-                banner_title = "WAVE CLEAR!";
-                const int bonus = (perfect ? 2000 : 1000) * wave;
-                // Built in place, so the reserved room is reused instead of a longer temporary.
-                banner_sub = perfect ? "PERFECT! BONUS " : "BONUS ";
-                banner_sub += with_commas(bonus);
-                banner_boss = false;
-                add_score(bonus);
-                clear_enemy_bullets();
-                audio::play("pickup", 0.8f, SCREEN_CENTRE.x);
+        case WaveState::INTRO:
+            if (state_timer <= 0.0f) {
+                state = WaveState::ACTIVE;
+                banner_title.clear();
+            }
+            return;
+        case WaveState::ACTIVE: {
+            spawn_timer -= dt;
+            if (!spawn_queue.empty() && spawn_timer <= 0.0f && helicopters.size() < max_alive) {
+                helicopters.emplace_back(spawn_queue.front(), wave);
+                spawn_queue.erase(spawn_queue.begin());
+                spawn_timer = spawn_interval;
+            }
+            if (helicopters.empty()) {
+                if (spawn_queue.empty()) {
+                    state = WaveState::CLEARED;
+                    state_timer = 3.0f;
+                    banner_title = "WAVE CLEAR!";
+                    const int bonus = (perfect ? 2000 : 1000) * wave;
+                    // Built in place, so the reserved room is reused instead of a longer temporary.
+                    banner_sub = perfect ? "PERFECT! BONUS " : "BONUS ";
+                    banner_sub += with_commas(bonus);
+                    banner_boss = false;
+                    add_score(bonus);
+                    clear_enemy_bullets();
+                    audio::play("pickup", 0.8f, SCREEN_CENTRE.x);
+                }
+                return;
+            }
+            const bool boss_alive =
+                std::any_of(helicopters.begin(), helicopters.end(),
+                            [](const Helicopter& h) { return h.type == HeliType::BOSS; });
+            if (boss_alive) {
+                escort_timer -= dt;
+                if (escort_timer <= 0.0f && helicopters.size() < max_alive) {
+                    escort_timer = 7.0f;
+                    helicopters.emplace_back(HeliType::SCOUT, wave);
+                }
             }
             return;
         }
-        const bool boss_alive = std::any_of(helicopters.begin(), helicopters.end(),
-                                            [](const Helicopter& h) { return h.type == HeliType::BOSS; });
-        if (boss_alive) {
-            escort_timer -= dt;
-            if (escort_timer <= 0.0f && helicopters.size() < max_alive) {
-                escort_timer = 7.0f;
-                helicopters.emplace_back(HeliType::SCOUT, wave);
-            }
-        }
-        return;
-    }
-    case WaveState::CLEARED:
-        if (state_timer <= 0.0f) start_wave(wave + 1);
-        return;
+        case WaveState::CLEARED:
+            if (state_timer <= 0.0f) start_wave(wave + 1);
+            return;
     }
 }
 
@@ -309,7 +310,8 @@ void World::update_collisions() {
             bool hit = false;
             for (std::size_t h = 0; h < helicopters.size(); ++h) {
                 if (!(helicopters[h].hp > 0.0f)) continue;
-                if (!circle_touches_rect(bullets[b].pos, bullets[b].radius, helicopters[h].get_hitbox())) {
+                if (!circle_touches_rect(bullets[b].pos, bullets[b].radius,
+                                         helicopters[h].get_hitbox())) {
                     continue;
                 }
                 const Bullet shot = bullets[b];
@@ -328,8 +330,8 @@ void World::update_collisions() {
             for (std::size_t m = 0; m < mines.size(); ++m) {
                 if (!mines[m].alive) continue;
                 const Mine& mine = mines[m];
-                const yox::Quad<float> body{{mine.pos.x - MINE_SIZE.x / 2.0f, mine.pos.y - MINE_SIZE.y},
-                                            MINE_SIZE};
+                const yox::Quad<float> body{
+                    {mine.pos.x - MINE_SIZE.x / 2.0f, mine.pos.y - MINE_SIZE.y}, MINE_SIZE};
                 if (circle_touches_rect(bullets[b].pos, bullets[b].radius, body)) {
                     bullets[b].alive = false;
                     explode_mine(mines[m], true);
@@ -337,7 +339,8 @@ void World::update_collisions() {
                 }
             }
         } else if (player.alive) {
-            const yox::Quad<float> inner{player.pos + yox::Vec2<float>{12.0f, 8.0f}, {25.0f, 35.0f}};
+            const yox::Quad<float> inner{player.pos + yox::Vec2<float>{12.0f, 8.0f},
+                                         {25.0f, 35.0f}};
             if (circle_touches_rect(bullets[b].pos, bullets[b].radius, inner)) {
                 const Bullet shot = bullets[b];
                 if (player.hurt(shot.damage, *this, shot.pos)) bullets[b].alive = false;
@@ -353,8 +356,10 @@ void World::update_collisions() {
         const Pickup crate = pickups[i];
         player.give_power(crate.type);
         const PickupInfo& info = get_pickup_info(crate.type);
-        effects.float_text(crate.pos + yox::Vec2<float>{0.0f, -60.0f}, info.label, info.color, true);
-        effects.sparks(crate.pos + yox::Vec2<float>{0.0f, -15.0f}, info.color, 20, -PI / 2.0f, PI, 350.0f);
+        effects.float_text(crate.pos + yox::Vec2<float>{0.0f, -60.0f}, info.label, info.color,
+                           true);
+        effects.sparks(crate.pos + yox::Vec2<float>{0.0f, -15.0f}, info.color, 20, -PI / 2.0f, PI,
+                       350.0f);
         audio::play("pickup", 0.8f, crate.pos.x);
         add_score(100);
     }
@@ -366,7 +371,8 @@ void World::laser_sweep(const yox::Vec2<float>& origin, const yox::Vec2<float>& 
     const float back = (dir.x == 0.0f && dir.y == 0.0f) ? PI : std::atan2(dir.y, dir.x) + PI;
     for (std::size_t h = 0; h < helicopters.size(); ++h) {
         if (!(helicopters[h].hp > 0.0f)) continue;
-        if (!(distance_to_segment(helicopters[h].pos, origin, end) < 0.35f * helicopters[h].get_size().y)) {
+        if (!(distance_to_segment(helicopters[h].pos, origin, end) <
+              0.35f * helicopters[h].get_size().y)) {
             continue;
         }
         if (yox::random::chance(0.3f)) {
@@ -397,8 +403,8 @@ void World::kill_helicopter(Helicopter& heli) {
     combo = c0 + 1;
     const int m = c0 <= 0 ? 1 : std::min(c0 / 3 + 1, 8);
     if (c0 > 0 && m > multiplier_for(c0)) {
-        effects.float_text(p + yox::Vec2<float>{0.0f, -40.0f}, "x" + std::to_string(m) + " COMBO!", GOLD,
-                           true);
+        effects.float_text(p + yox::Vec2<float>{0.0f, -40.0f}, "x" + std::to_string(m) + " COMBO!",
+                           GOLD, true);
         audio::play("combo", 0.7f, p.x);
     }
     const int points = m * heli.get_score();
@@ -428,10 +434,22 @@ void World::drop_pickups(const Helicopter& heli) {
     float drop_chance = 0.0f;
     int count = 0;
     switch (heli.type) {
-    case HeliType::SCOUT: drop_chance = 0.12f; count = 1; break;
-    case HeliType::GUNSHIP: drop_chance = 0.38f; count = 1; break;
-    case HeliType::BOMBER: drop_chance = 0.30f; count = 1; break;
-    case HeliType::BOSS: drop_chance = 1.0f; count = 3; break;
+        case HeliType::SCOUT:
+            drop_chance = 0.12f;
+            count = 1;
+            break;
+        case HeliType::GUNSHIP:
+            drop_chance = 0.38f;
+            count = 1;
+            break;
+        case HeliType::BOMBER:
+            drop_chance = 0.30f;
+            count = 1;
+            break;
+        case HeliType::BOSS:
+            drop_chance = 1.0f;
+            count = 3;
+            break;
     }
     if (count == 0 || !yox::random::chance(drop_chance)) return;
     const yox::Vec2<float> p = heli.pos;
@@ -461,7 +479,8 @@ void World::explode_mine(Mine& mine, bool by_player) {
     if (by_player) {
         const int points = 50 * get_multiplier();
         add_score(points);
-        effects.float_text(c + yox::Vec2<float>{0.0f, -20.0f}, "+" + std::to_string(points), WHITE, false);
+        effects.float_text(c + yox::Vec2<float>{0.0f, -20.0f}, "+" + std::to_string(points), WHITE,
+                           false);
     }
 }
 
@@ -471,8 +490,8 @@ void World::add_score(int points) {
     while (lives < 5 && score >= next_life) {
         lives += 1;
         next_life += 30000;
-        effects.float_text(centre_of(player) + yox::Vec2<float>{0.0f, -50.0f}, "1UP!", {120, 255, 120, 255},
-                           true);
+        effects.float_text(centre_of(player) + yox::Vec2<float>{0.0f, -50.0f}, "1UP!",
+                           {120, 255, 120, 255}, true);
         audio::play("pickup", 1.0f, SCREEN_CENTRE.x);
     }
     if (lives >= 5) {
@@ -493,14 +512,15 @@ void World::draw() const {
 
 void World::draw_hud() const {
     gfx::text_shadow("font_s", "SCORE", {20.0f, 16.0f}, GOLD, yox::TextJustify::LEFT, 3.0f);
-    gfx::text_shadow("font_l", with_commas(score), {20.0f, 34.0f}, WHITE, yox::TextJustify::LEFT, 3.0f);
-    gfx::text_shadow("font_s", "HI " + with_commas(high_score), {20.0f, 70.0f}, {200, 200, 200, 255},
-                     yox::TextJustify::LEFT, 3.0f);
+    gfx::text_shadow("font_l", with_commas(score), {20.0f, 34.0f}, WHITE, yox::TextJustify::LEFT,
+                     3.0f);
+    gfx::text_shadow("font_s", "HI " + with_commas(high_score), {20.0f, 70.0f},
+                     {200, 200, 200, 255}, yox::TextJustify::LEFT, 3.0f);
 
     if (combo >= 4) {
         const float bob = 1.0f + 0.5f * std::sin(12.0f * time);
-        gfx::text_shadow("font_l", "x" + std::to_string(multiplier_for(combo)), {20.0f, 94.0f - bob}, GOLD,
-                         yox::TextJustify::LEFT, 3.0f);
+        gfx::text_shadow("font_l", "x" + std::to_string(multiplier_for(combo)),
+                         {20.0f, 94.0f - bob}, GOLD, yox::TextJustify::LEFT, 3.0f);
         draw_gauge({{90.0f, 102.0f}, {80.0f, 8.0f}}, {60, 50, 0, 255}, GOLD, combo_timer / 3.0f);
     }
 
@@ -521,8 +541,8 @@ void World::draw_hud() const {
                                    : h > 0.3f ? yox::Color{240, 200, 40, 255}
                                               : yox::Color{240, 50, 40, 255};
     const bool alarm = h < 0.3f && std::fmod(time, 0.5f) < 0.25f;
-    gfx::text_shadow("font_s", "HEALTH", {784.0f, 16.0f}, alarm ? yox::Color{255, 60, 60, 255} : GOLD,
-                     yox::TextJustify::LEFT, 3.0f);
+    gfx::text_shadow("font_s", "HEALTH", {784.0f, 16.0f},
+                     alarm ? yox::Color{255, 60, 60, 255} : GOLD, yox::TextJustify::LEFT, 3.0f);
     draw_gauge({{784.0f, 34.0f}, {220.0f, 18.0f}}, {40, 20, 20, 255}, health_fill, h);
 
     const float dash = player.get_dash_ready();
@@ -531,7 +551,8 @@ void World::draw_hud() const {
 
     const auto icon = yox::assets::get_texture("player");
     for (int i = 0; i < lives; ++i) {
-        yox::draw::stretch_sprite(icon, {{974.0f - 34.0f * static_cast<float>(i), 70.0f}, {30.0f, 28.0f}});
+        yox::draw::stretch_sprite(
+            icon, {{974.0f - 34.0f * static_cast<float>(i), 70.0f}, {30.0f, 28.0f}});
     }
 
     float y = 110.0f;
@@ -541,9 +562,11 @@ void World::draw_hud() const {
         if (timer <= 0.0f) continue;
         const PickupInfo& info = get_pickup_info(kind);
         if (timer > 2.0f || std::fmod(timer, 0.3f) < 0.15f) {
-            gfx::text_shadow("font_s", info.label, {1004.0f, y}, info.color, yox::TextJustify::RIGHT, 2.0f);
+            gfx::text_shadow("font_s", info.label, {1004.0f, y}, info.color,
+                             yox::TextJustify::RIGHT, 2.0f);
         }
-        draw_gauge({{864.0f, y + 16.0f}, {140.0f, 5.0f}}, {30, 30, 30, 255}, info.color, timer / 10.0f);
+        draw_gauge({{864.0f, y + 16.0f}, {140.0f, 5.0f}}, {30, 30, 30, 255}, info.color,
+                   timer / 10.0f);
         y += 32.0f;
     }
 
@@ -558,7 +581,9 @@ void World::draw_banner() const {
     const bool red = banner_boss && std::fmod(time, 0.4f) < 0.2f;
     yox::draw::rect_fill({{0.0f, 270.0f}, {SCREEN_W, 120.0f}},
                          red ? yox::Color{180, 0, 0, 120} : yox::Color{0, 0, 0, 110});
-    gfx::text_shadow("font_xl", banner_title, {x, 290.0f}, banner_boss ? yox::Color{255, 80, 60, 255} : GOLD,
-                     yox::TextJustify::CENTER, 5.0f);
-    gfx::text_shadow("font_m", banner_sub, {SCREEN_W - x, 355.0f}, WHITE, yox::TextJustify::CENTER, 3.0f);
+    gfx::text_shadow("font_xl", banner_title, {x, 290.0f},
+                     banner_boss ? yox::Color{255, 80, 60, 255} : GOLD, yox::TextJustify::CENTER,
+                     5.0f);
+    gfx::text_shadow("font_m", banner_sub, {SCREEN_W - x, 355.0f}, WHITE, yox::TextJustify::CENTER,
+                     3.0f);
 }

@@ -25,13 +25,13 @@ public:
     std::vector<Pickup> pickups;
     int wave = 0;
     WaveState state = WaveState::INTRO;
-    float state_timer = 0.0f;  // seconds left of the announcement or the clear phase
+    float state_timer = 0.0f;           // seconds left of the announcement or the clear phase
     std::vector<HeliType> spawn_queue;  // front first
     float spawn_timer = 0.0f;
     float spawn_interval = 1.5f;
     std::size_t max_alive = 2;
     float escort_timer = 0.0f;
-    bool perfect = true;  // no damage taken this wave: the bonus doubles
+    bool perfect = true;       // no damage taken this wave: the bonus doubles
     std::string banner_title;  // empty: no banner
     std::string banner_sub;
     bool banner_boss = false;

@@ -8,10 +8,10 @@
 #define YOX_PLATFORM_BACKEND
 #include "platform/sdl.h"
 
-#include <SDL.h>
-
 #include <unordered_set>
 #include <vector>
+
+#include <SDL.h>
 
 namespace sdl3 {
 
@@ -43,7 +43,7 @@ struct SDL_Texture {
     SDL_Renderer* renderer = nullptr;
     SDL_PixelFormat format = SDL_PIXELFORMAT_UNKNOWN;
     int w = 0, h = 0;
-    float alpha = 1.0f;  // SDL2 keeps only a byte
+    float alpha = 1.0f;   // SDL2 keeps only a byte
     bool opaque = false;  // every texel known to have alpha 255
 };
 

@@ -1,5 +1,4 @@
 #include "platform/backend.h"
-
 #include "platform/testing.h"
 
 #include <algorithm>
@@ -50,28 +49,28 @@ constexpr int pile_up_events = 256;
 // The SDL3 type an SDL2 event becomes, or 0 when the layer drops it.
 Uint32 counterpart_type(const ::SDL_Event& e) {
     switch (e.type) {
-    case ::SDL_QUIT:
-    case ::SDL_KEYDOWN:
-    case ::SDL_KEYUP:
-    case ::SDL_TEXTINPUT:
-    case ::SDL_MOUSEMOTION:
-    case ::SDL_MOUSEBUTTONDOWN:
-    case ::SDL_MOUSEBUTTONUP:
-    case ::SDL_MOUSEWHEEL:
-    case ::SDL_CONTROLLERAXISMOTION:
-    case ::SDL_CONTROLLERBUTTONDOWN:
-    case ::SDL_CONTROLLERBUTTONUP:
-    case ::SDL_CONTROLLERDEVICEREMOVED:
-        return e.type;  // SDL3 kept these numbers
-    case ::SDL_CONTROLLERDEVICEADDED:
-        // A device index here; once the device is gone there is no id to report.
-        return ::SDL_JoystickGetDeviceInstanceID(e.cdevice.which) < 0 ? 0 : e.type;
-    case ::SDL_WINDOWEVENT:
-        for (const auto& [sdl2, sdl3] : window_event_types)
-            if (sdl2 == e.window.event) return sdl3;
-        return 0;
-    default:
-        return e.type >= ::SDL_USEREVENT && e.type <= ::SDL_LASTEVENT ? e.type : 0;
+        case ::SDL_QUIT:
+        case ::SDL_KEYDOWN:
+        case ::SDL_KEYUP:
+        case ::SDL_TEXTINPUT:
+        case ::SDL_MOUSEMOTION:
+        case ::SDL_MOUSEBUTTONDOWN:
+        case ::SDL_MOUSEBUTTONUP:
+        case ::SDL_MOUSEWHEEL:
+        case ::SDL_CONTROLLERAXISMOTION:
+        case ::SDL_CONTROLLERBUTTONDOWN:
+        case ::SDL_CONTROLLERBUTTONUP:
+        case ::SDL_CONTROLLERDEVICEREMOVED:
+            return e.type;  // SDL3 kept these numbers
+        case ::SDL_CONTROLLERDEVICEADDED:
+            // A device index here; once the device is gone there is no id to report.
+            return ::SDL_JoystickGetDeviceInstanceID(e.cdevice.which) < 0 ? 0 : e.type;
+        case ::SDL_WINDOWEVENT:
+            for (const auto& [sdl2, sdl3] : window_event_types)
+                if (sdl2 == e.window.event) return sdl3;
+            return 0;
+        default:
+            return e.type >= ::SDL_USEREVENT && e.type <= ::SDL_LASTEVENT ? e.type : 0;
     }
 }
 
@@ -90,7 +89,7 @@ SDL_Scancode checked_scancode(const ::SDL_Keysym& keysym) {
     static_assert(sizeof raw == sizeof keysym.scancode);
     std::memcpy(&raw, &keysym.scancode, sizeof raw);
     return raw >= 0 && raw < ::SDL_NUM_SCANCODES ? static_cast<SDL_Scancode>(raw)
-                                                  : SDL_SCANCODE_UNKNOWN;
+                                                 : SDL_SCANCODE_UNKNOWN;
 }
 
 // Takes an event the layer drops out of the way; SDL2 leaves freeing a drop's string to
@@ -108,80 +107,80 @@ void translate_from_sdl2(const ::SDL_Event& in, Uint32 type, SDL_Event* out, cha
     out->type = type;
     out->common.timestamp = to_layer_time(in.common.timestamp);
     switch (in.type) {
-    case ::SDL_WINDOWEVENT:
-        out->window.windowID = in.window.windowID;
-        out->window.data1 = in.window.data1;
-        out->window.data2 = in.window.data2;
-        break;
-    case ::SDL_KEYDOWN:
-    case ::SDL_KEYUP:
-        out->key.windowID = in.key.windowID;
-        out->key.scancode = checked_scancode(in.key.keysym);
-        out->key.key = static_cast<SDL_Keycode>(in.key.keysym.sym);
-        out->key.mod = in.key.keysym.mod;
-        out->key.down = in.key.state == SDL_PRESSED;
-        out->key.repeat = in.key.repeat != 0;
-        break;
-    case ::SDL_TEXTINPUT:
-        std::memcpy(text, in.text.text, text_size);
-        text[text_size - 1] = '\0';
-        out->text.windowID = in.text.windowID;
-        out->text.text = text;
-        break;
-    case ::SDL_MOUSEMOTION:
-        out->motion.windowID = in.motion.windowID;
-        out->motion.which = in.motion.which;
-        out->motion.state = in.motion.state;
-        out->motion.x = static_cast<float>(in.motion.x);
-        out->motion.y = static_cast<float>(in.motion.y);
-        out->motion.xrel = static_cast<float>(in.motion.xrel);
-        out->motion.yrel = static_cast<float>(in.motion.yrel);
-        break;
-    case ::SDL_MOUSEBUTTONDOWN:
-    case ::SDL_MOUSEBUTTONUP:
-        out->button.windowID = in.button.windowID;
-        out->button.which = in.button.which;
-        out->button.button = in.button.button;
-        out->button.down = in.button.state == SDL_PRESSED;
-        out->button.clicks = in.button.clicks;
-        out->button.x = static_cast<float>(in.button.x);
-        out->button.y = static_cast<float>(in.button.y);
-        break;
-    case ::SDL_MOUSEWHEEL:
-        out->wheel.windowID = in.wheel.windowID;
-        out->wheel.which = in.wheel.which;
-        out->wheel.x = in.wheel.preciseX;
-        out->wheel.y = in.wheel.preciseY;
-        out->wheel.direction = static_cast<SDL_MouseWheelDirection>(in.wheel.direction);
-        out->wheel.mouse_x = static_cast<float>(in.wheel.mouseX);
-        out->wheel.mouse_y = static_cast<float>(in.wheel.mouseY);
-        break;
-    case ::SDL_CONTROLLERAXISMOTION:
-        out->gaxis.which = static_cast<SDL_JoystickID>(in.caxis.which);
-        out->gaxis.axis = in.caxis.axis;
-        out->gaxis.value = in.caxis.value;
-        break;
-    case ::SDL_CONTROLLERBUTTONDOWN:
-    case ::SDL_CONTROLLERBUTTONUP:
-        out->gbutton.which = static_cast<SDL_JoystickID>(in.cbutton.which);
-        out->gbutton.button = in.cbutton.button;
-        out->gbutton.down = in.cbutton.state == SDL_PRESSED;
-        break;
-    case ::SDL_CONTROLLERDEVICEADDED:
-        out->gdevice.which =
-            static_cast<SDL_JoystickID>(::SDL_JoystickGetDeviceInstanceID(in.cdevice.which));
-        break;
-    case ::SDL_CONTROLLERDEVICEREMOVED:
-        out->gdevice.which = static_cast<SDL_JoystickID>(in.cdevice.which);
-        break;
-    default:
-        if (in.type >= ::SDL_USEREVENT) {
-            out->user.windowID = in.user.windowID;
-            out->user.code = in.user.code;
-            out->user.data1 = in.user.data1;
-            out->user.data2 = in.user.data2;
-        }
-        break;
+        case ::SDL_WINDOWEVENT:
+            out->window.windowID = in.window.windowID;
+            out->window.data1 = in.window.data1;
+            out->window.data2 = in.window.data2;
+            break;
+        case ::SDL_KEYDOWN:
+        case ::SDL_KEYUP:
+            out->key.windowID = in.key.windowID;
+            out->key.scancode = checked_scancode(in.key.keysym);
+            out->key.key = static_cast<SDL_Keycode>(in.key.keysym.sym);
+            out->key.mod = in.key.keysym.mod;
+            out->key.down = in.key.state == SDL_PRESSED;
+            out->key.repeat = in.key.repeat != 0;
+            break;
+        case ::SDL_TEXTINPUT:
+            std::memcpy(text, in.text.text, text_size);
+            text[text_size - 1] = '\0';
+            out->text.windowID = in.text.windowID;
+            out->text.text = text;
+            break;
+        case ::SDL_MOUSEMOTION:
+            out->motion.windowID = in.motion.windowID;
+            out->motion.which = in.motion.which;
+            out->motion.state = in.motion.state;
+            out->motion.x = static_cast<float>(in.motion.x);
+            out->motion.y = static_cast<float>(in.motion.y);
+            out->motion.xrel = static_cast<float>(in.motion.xrel);
+            out->motion.yrel = static_cast<float>(in.motion.yrel);
+            break;
+        case ::SDL_MOUSEBUTTONDOWN:
+        case ::SDL_MOUSEBUTTONUP:
+            out->button.windowID = in.button.windowID;
+            out->button.which = in.button.which;
+            out->button.button = in.button.button;
+            out->button.down = in.button.state == SDL_PRESSED;
+            out->button.clicks = in.button.clicks;
+            out->button.x = static_cast<float>(in.button.x);
+            out->button.y = static_cast<float>(in.button.y);
+            break;
+        case ::SDL_MOUSEWHEEL:
+            out->wheel.windowID = in.wheel.windowID;
+            out->wheel.which = in.wheel.which;
+            out->wheel.x = in.wheel.preciseX;
+            out->wheel.y = in.wheel.preciseY;
+            out->wheel.direction = static_cast<SDL_MouseWheelDirection>(in.wheel.direction);
+            out->wheel.mouse_x = static_cast<float>(in.wheel.mouseX);
+            out->wheel.mouse_y = static_cast<float>(in.wheel.mouseY);
+            break;
+        case ::SDL_CONTROLLERAXISMOTION:
+            out->gaxis.which = static_cast<SDL_JoystickID>(in.caxis.which);
+            out->gaxis.axis = in.caxis.axis;
+            out->gaxis.value = in.caxis.value;
+            break;
+        case ::SDL_CONTROLLERBUTTONDOWN:
+        case ::SDL_CONTROLLERBUTTONUP:
+            out->gbutton.which = static_cast<SDL_JoystickID>(in.cbutton.which);
+            out->gbutton.button = in.cbutton.button;
+            out->gbutton.down = in.cbutton.state == SDL_PRESSED;
+            break;
+        case ::SDL_CONTROLLERDEVICEADDED:
+            out->gdevice.which =
+                static_cast<SDL_JoystickID>(::SDL_JoystickGetDeviceInstanceID(in.cdevice.which));
+            break;
+        case ::SDL_CONTROLLERDEVICEREMOVED:
+            out->gdevice.which = static_cast<SDL_JoystickID>(in.cdevice.which);
+            break;
+        default:
+            if (in.type >= ::SDL_USEREVENT) {
+                out->user.windowID = in.user.windowID;
+                out->user.code = in.user.code;
+                out->user.data1 = in.user.data1;
+                out->user.data2 = in.user.data2;
+            }
+            break;
     }
 }
 
@@ -228,73 +227,73 @@ bool translate_to_sdl2(const SDL_Event& in, ::SDL_Event* out) {
     std::memset(out, 0, sizeof *out);
     out->type = in.type;  // same number wherever SDL2 has the type
     switch (in.type) {
-    case SDL_EVENT_QUIT:
-        return true;
-    case SDL_EVENT_KEY_DOWN:
-    case SDL_EVENT_KEY_UP:
-        out->key.windowID = in.key.windowID;
-        out->key.state = to_state(in.key.down);
-        out->key.repeat = in.key.repeat ? 1 : 0;
-        out->key.keysym.scancode = in.key.scancode >= 0 && in.key.scancode < SDL_SCANCODE_COUNT
-                                       ? static_cast<::SDL_Scancode>(in.key.scancode)
-                                       : ::SDL_SCANCODE_UNKNOWN;
-        out->key.keysym.sym = static_cast<::SDL_Keycode>(in.key.key);
-        out->key.keysym.mod = in.key.mod;
-        return true;
-    case SDL_EVENT_MOUSE_MOTION:
-        out->motion.windowID = in.motion.windowID;
-        out->motion.which = in.motion.which;
-        out->motion.state = in.motion.state;
-        out->motion.x = to_pixels(in.motion.x);
-        out->motion.y = to_pixels(in.motion.y);
-        out->motion.xrel = to_pixels(in.motion.xrel);
-        out->motion.yrel = to_pixels(in.motion.yrel);
-        return true;
-    case SDL_EVENT_MOUSE_BUTTON_DOWN:
-    case SDL_EVENT_MOUSE_BUTTON_UP:
-        out->button.windowID = in.button.windowID;
-        out->button.which = in.button.which;
-        out->button.button = in.button.button;
-        out->button.state = to_state(in.button.down);
-        out->button.clicks = in.button.clicks;
-        out->button.x = to_pixels(in.button.x);
-        out->button.y = to_pixels(in.button.y);
-        return true;
-    case SDL_EVENT_MOUSE_WHEEL:
-        out->wheel.windowID = in.wheel.windowID;
-        out->wheel.which = in.wheel.which;
-        // SDL2's whole-notch amounts drop the fraction; the precise ones keep it.
-        out->wheel.x = std::isnan(in.wheel.x) ? 0 : to_pixels(std::trunc(in.wheel.x));
-        out->wheel.y = std::isnan(in.wheel.y) ? 0 : to_pixels(std::trunc(in.wheel.y));
-        out->wheel.preciseX = in.wheel.x;
-        out->wheel.preciseY = in.wheel.y;
-        out->wheel.direction = static_cast<Uint32>(in.wheel.direction);
-        out->wheel.mouseX = to_pixels(in.wheel.mouse_x);
-        out->wheel.mouseY = to_pixels(in.wheel.mouse_y);
-        return true;
-    case SDL_EVENT_GAMEPAD_AXIS_MOTION:
-        out->caxis.which = static_cast<::SDL_JoystickID>(in.gaxis.which);
-        out->caxis.axis = in.gaxis.axis;
-        out->caxis.value = in.gaxis.value;
-        return true;
-    case SDL_EVENT_GAMEPAD_BUTTON_DOWN:
-    case SDL_EVENT_GAMEPAD_BUTTON_UP:
-        out->cbutton.which = static_cast<::SDL_JoystickID>(in.gbutton.which);
-        out->cbutton.button = in.gbutton.button;
-        out->cbutton.state = to_state(in.gbutton.down);
-        return true;
-    case SDL_EVENT_GAMEPAD_ADDED: {
-        // SDL2 wants the device index, which exists only for a connected joystick.
-        const int index = detail::device_index_of(in.gdevice.which);
-        if (index < 0) return false;
-        out->cdevice.which = index;
-        return true;
-    }
-    case SDL_EVENT_GAMEPAD_REMOVED:
-        out->cdevice.which = static_cast<Sint32>(in.gdevice.which);
-        return true;
-    default:
-        break;
+        case SDL_EVENT_QUIT:
+            return true;
+        case SDL_EVENT_KEY_DOWN:
+        case SDL_EVENT_KEY_UP:
+            out->key.windowID = in.key.windowID;
+            out->key.state = to_state(in.key.down);
+            out->key.repeat = in.key.repeat ? 1 : 0;
+            out->key.keysym.scancode = in.key.scancode >= 0 && in.key.scancode < SDL_SCANCODE_COUNT
+                                           ? static_cast<::SDL_Scancode>(in.key.scancode)
+                                           : ::SDL_SCANCODE_UNKNOWN;
+            out->key.keysym.sym = static_cast<::SDL_Keycode>(in.key.key);
+            out->key.keysym.mod = in.key.mod;
+            return true;
+        case SDL_EVENT_MOUSE_MOTION:
+            out->motion.windowID = in.motion.windowID;
+            out->motion.which = in.motion.which;
+            out->motion.state = in.motion.state;
+            out->motion.x = to_pixels(in.motion.x);
+            out->motion.y = to_pixels(in.motion.y);
+            out->motion.xrel = to_pixels(in.motion.xrel);
+            out->motion.yrel = to_pixels(in.motion.yrel);
+            return true;
+        case SDL_EVENT_MOUSE_BUTTON_DOWN:
+        case SDL_EVENT_MOUSE_BUTTON_UP:
+            out->button.windowID = in.button.windowID;
+            out->button.which = in.button.which;
+            out->button.button = in.button.button;
+            out->button.state = to_state(in.button.down);
+            out->button.clicks = in.button.clicks;
+            out->button.x = to_pixels(in.button.x);
+            out->button.y = to_pixels(in.button.y);
+            return true;
+        case SDL_EVENT_MOUSE_WHEEL:
+            out->wheel.windowID = in.wheel.windowID;
+            out->wheel.which = in.wheel.which;
+            // SDL2's whole-notch amounts drop the fraction; the precise ones keep it.
+            out->wheel.x = std::isnan(in.wheel.x) ? 0 : to_pixels(std::trunc(in.wheel.x));
+            out->wheel.y = std::isnan(in.wheel.y) ? 0 : to_pixels(std::trunc(in.wheel.y));
+            out->wheel.preciseX = in.wheel.x;
+            out->wheel.preciseY = in.wheel.y;
+            out->wheel.direction = static_cast<Uint32>(in.wheel.direction);
+            out->wheel.mouseX = to_pixels(in.wheel.mouse_x);
+            out->wheel.mouseY = to_pixels(in.wheel.mouse_y);
+            return true;
+        case SDL_EVENT_GAMEPAD_AXIS_MOTION:
+            out->caxis.which = static_cast<::SDL_JoystickID>(in.gaxis.which);
+            out->caxis.axis = in.gaxis.axis;
+            out->caxis.value = in.gaxis.value;
+            return true;
+        case SDL_EVENT_GAMEPAD_BUTTON_DOWN:
+        case SDL_EVENT_GAMEPAD_BUTTON_UP:
+            out->cbutton.which = static_cast<::SDL_JoystickID>(in.gbutton.which);
+            out->cbutton.button = in.gbutton.button;
+            out->cbutton.state = to_state(in.gbutton.down);
+            return true;
+        case SDL_EVENT_GAMEPAD_ADDED: {
+            // SDL2 wants the device index, which exists only for a connected joystick.
+            const int index = detail::device_index_of(in.gdevice.which);
+            if (index < 0) return false;
+            out->cdevice.which = index;
+            return true;
+        }
+        case SDL_EVENT_GAMEPAD_REMOVED:
+            out->cdevice.which = static_cast<Sint32>(in.gdevice.which);
+            return true;
+        default:
+            break;
     }
     for (const auto& [sdl2, sdl3] : window_event_types) {
         if (sdl3 != in.type) continue;
@@ -475,10 +474,10 @@ SDL_Cursor* SDL_CreateSystemCursor(SDL_SystemCursor id) {
     // SDL3's first twelve cursors are SDL2's in the same order; SDL2 has no edge cursors,
     // so they share the matching two-way arrows.
     constexpr std::array<::SDL_SystemCursor, SDL_SYSTEM_CURSOR_COUNT - 12> edges{
-        ::SDL_SYSTEM_CURSOR_SIZENWSE, ::SDL_SYSTEM_CURSOR_SIZENS,   // NW, N
-        ::SDL_SYSTEM_CURSOR_SIZENESW, ::SDL_SYSTEM_CURSOR_SIZEWE,   // NE, E
-        ::SDL_SYSTEM_CURSOR_SIZENWSE, ::SDL_SYSTEM_CURSOR_SIZENS,   // SE, S
-        ::SDL_SYSTEM_CURSOR_SIZENESW, ::SDL_SYSTEM_CURSOR_SIZEWE,   // SW, W
+        ::SDL_SYSTEM_CURSOR_SIZENWSE, ::SDL_SYSTEM_CURSOR_SIZENS,  // NW, N
+        ::SDL_SYSTEM_CURSOR_SIZENESW, ::SDL_SYSTEM_CURSOR_SIZEWE,  // NE, E
+        ::SDL_SYSTEM_CURSOR_SIZENWSE, ::SDL_SYSTEM_CURSOR_SIZENS,  // SE, S
+        ::SDL_SYSTEM_CURSOR_SIZENESW, ::SDL_SYSTEM_CURSOR_SIZEWE,  // SW, W
     };
     if (id < 0 || id >= SDL_SYSTEM_CURSOR_COUNT) {
         detail::fail_null("id");

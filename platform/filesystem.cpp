@@ -1,12 +1,13 @@
 #include "platform/backend.h"
 
 #include <cerrno>
-#include <cstdio>      // rename
+#include <cstdio>  // rename
 #include <cstring>
-#include <fcntl.h>     // open the directory to sync it
 #include <filesystem>
 #include <string>
-#include <unistd.h>    // fsync, close
+
+#include <fcntl.h>   // open the directory to sync it
+#include <unistd.h>  // fsync, close
 
 namespace sdl3 {
 
@@ -20,8 +21,8 @@ void* SDL_LoadFile(const char* path, std::size_t* datasize) {
     SDL_IOStream* stream = SDL_IOFromFile(path, "rb");
     if (!stream) return nullptr;
     const Sint64 size = SDL_GetIOSize(stream);
-    auto* data = size < 0 ? nullptr
-                          : static_cast<char*>(::SDL_malloc(static_cast<std::size_t>(size) + 1));
+    auto* data =
+        size < 0 ? nullptr : static_cast<char*>(::SDL_malloc(static_cast<std::size_t>(size) + 1));
     if (!data) {
         if (size >= 0) detail::fail("Out of memory");
         SDL_CloseIO(stream);

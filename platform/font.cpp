@@ -1,7 +1,5 @@
 #include "platform/backend.h"
 
-#include <SDL_ttf.h>
-
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -9,6 +7,8 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+
+#include <SDL_ttf.h>
 
 namespace sdl3 {
 
@@ -133,9 +133,9 @@ SDL_Surface* render_text(TTF_Font* font, const char* text, std::size_t length, S
     if (!measure_line(handle, line, &w, &h)) return nullptr;
     // Counted at four bytes a pixel, as a blended surface takes.
     if (w > max_text_side || h > max_text_side || Sint64{w} * h * 4 > max_text_bytes) {
-        detail::fail(("Text of " + std::to_string(w) + "x" + std::to_string(h) +
-                      " pixels is too large")
-                         .c_str());
+        detail::fail(
+            ("Text of " + std::to_string(w) + "x" + std::to_string(h) + " pixels is too large")
+                .c_str());
         return nullptr;
     }
     const ::SDL_Color colour{fg.r, fg.g, fg.b, fg.a};

@@ -1,9 +1,9 @@
 #include "platform/backend.h"
 
-#include <SDL_image.h>
-
 #include <string>
 #include <string_view>
+
+#include <SDL_image.h>
 
 namespace sdl3 {
 namespace {
@@ -37,13 +37,18 @@ struct Reader {
     }
 };
 
-Uint64 le32(const Uint8* b) { return b[0] | Uint64{b[1]} << 8 | Uint64{b[2]} << 16 | Uint64{b[3]} << 24; }
-Uint64 be32(const Uint8* b) { return Uint64{b[0]} << 24 | Uint64{b[1]} << 16 | Uint64{b[2]} << 8 | b[3]; }
+Uint64 le32(const Uint8* b) {
+    return b[0] | Uint64{b[1]} << 8 | Uint64{b[2]} << 16 | Uint64{b[3]} << 24;
+}
+Uint64 be32(const Uint8* b) {
+    return Uint64{b[0]} << 24 | Uint64{b[1]} << 16 | Uint64{b[2]} << 8 | b[3];
+}
 
 // libpng insists on IHDR as the first chunk.
 bool read_png(Reader& in, Header* header) {
     Uint8 b[16];
-    if (!in.skip(8) || !in.read(b, sizeof b) || std::string_view(reinterpret_cast<char*>(b + 4), 4) != "IHDR")
+    if (!in.skip(8) || !in.read(b, sizeof b) ||
+        std::string_view(reinterpret_cast<char*>(b + 4), 4) != "IHDR")
         return false;
     header->w = be32(b + 8);
     header->h = be32(b + 12);
@@ -77,7 +82,8 @@ bool read_bmp(Reader& in, Header* header) {
     const auto width = static_cast<Sint32>(le32(b + 4));
     const auto height = static_cast<Sint32>(le32(b + 8));  // negative: rows run top-down
     header->w = width < 0 ? 0 : static_cast<Uint64>(width);
-    header->h = height < 0 ? static_cast<Uint64>(-static_cast<Sint64>(height)) : static_cast<Uint64>(height);
+    header->h = height < 0 ? static_cast<Uint64>(-static_cast<Sint64>(height))
+                           : static_cast<Uint64>(height);
     return true;
 }
 
@@ -93,7 +99,7 @@ bool read_jpeg(Reader& in, Header* header) {
             if (!in.byte(&c)) return false;
         } while (c == 0xFF);
         if (c == 0 || c == 0x01 || (c >= 0xD0 && c <= 0xD7)) continue;  // no length follows
-        if (c == 0xD8 || c == 0xD9 || c == 0xDA) return false;  // no frame before the scan
+        if (c == 0xD8 || c == 0xD9 || c == 0xDA) return false;          // no frame before the scan
         Uint64 length = 0;
         if (!in.be16(&length) || length < 2) return false;
         const bool frame = c >= 0xC0 && c <= 0xCF && c != 0xC4 && c != 0xC8 && c != 0xCC;
@@ -131,9 +137,12 @@ bool read_header(::SDL_RWops* source, Header* header) {
 
 ::SDL_Surface* decode(::SDL_RWops* source, Format format) {
     switch (format) {
-        case Format::png: return ::IMG_LoadPNG_RW(source);
-        case Format::bmp: return ::IMG_LoadBMP_RW(source);
-        case Format::jpeg: return ::IMG_LoadJPG_RW(source);
+        case Format::png:
+            return ::IMG_LoadPNG_RW(source);
+        case Format::bmp:
+            return ::IMG_LoadBMP_RW(source);
+        case Format::jpeg:
+            return ::IMG_LoadJPG_RW(source);
     }
     return nullptr;
 }
@@ -149,9 +158,11 @@ bool read_header(::SDL_RWops* source, Header* header) {
         const std::string size = std::to_string(header.w) + "x" + std::to_string(header.h);
         if (header.w * header.h > max_image_bytes / 4) {  // each side is below 2^32
             detail::fail(("Image of " + size + " pixels is too large").c_str());
-        } else if ((max_w > 0 && header.w > Uint64(max_w)) || (max_h > 0 && header.h > Uint64(max_h))) {
-            detail::fail(("Image of " + size + " pixels is larger than the renderer's largest texture")
-                             .c_str());
+        } else if ((max_w > 0 && header.w > Uint64(max_w)) ||
+                   (max_h > 0 && header.h > Uint64(max_h))) {
+            detail::fail(
+                ("Image of " + size + " pixels is larger than the renderer's largest texture")
+                    .c_str());
         } else if (header.format == Format::png && !png_chunks_fit(source)) {
             detail::fail("Image file is cut short");
         } else {
@@ -184,8 +195,8 @@ SDL_Texture* IMG_LoadTexture(SDL_Renderer* renderer, const char* path) {
     ::SDL_RendererInfo info{};
     if (::SDL_GetRendererInfo(renderer->handle, &info) != 0) return nullptr;
     // 0: the renderer sets no limit of its own.
-    SDL_Surface* surface = detail::wrap_surface(load_checked(path, info.max_texture_width,
-                                                             info.max_texture_height));
+    SDL_Surface* surface =
+        detail::wrap_surface(load_checked(path, info.max_texture_width, info.max_texture_height));
     if (!surface) return nullptr;
     SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, surface);
     SDL_DestroySurface(surface);

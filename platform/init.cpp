@@ -1,5 +1,4 @@
 #include "platform/backend.h"
-
 #include "platform/testing.h"
 
 #include <atomic>
@@ -72,14 +71,16 @@ Uint64 SDL_GetTicksNS() {
     const Uint64 frequency = ::SDL_GetPerformanceFrequency();
     const Uint64 elapsed = ::SDL_GetPerformanceCounter() - tick_base.load();
     // Split so that elapsed × 1e9 cannot overflow.
-    return (elapsed / frequency) * 1000000000ull + (elapsed % frequency) * 1000000000ull / frequency;
+    return (elapsed / frequency) * 1000000000ull +
+           (elapsed % frequency) * 1000000000ull / frequency;
 }
 
 Uint64 SDL_GetTicks() { return SDL_GetTicksNS() / 1000000ull; }
 
 bool SDL_ShowSimpleMessageBox(SDL_MessageBoxFlags flags, const char* title, const char* message,
                               SDL_Window* window) {
-    return ::SDL_ShowSimpleMessageBox(flags, title, message, window ? window->handle : nullptr) == 0;
+    return ::SDL_ShowSimpleMessageBox(flags, title, message, window ? window->handle : nullptr) ==
+           0;
 }
 
 bool SDL_OpenURL(const char* url) {

@@ -1,9 +1,5 @@
 #include "platform/backend.h"
 
-#include <fcntl.h>     // open: a file is opened without blocking, so a FIFO cannot stall loading
-#include <sys/stat.h>  // fstat: only regular files are read
-#include <unistd.h>    // pread: tracks read one streamed file at their own positions
-
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -19,6 +15,10 @@
 #include <thread>
 #include <type_traits>
 
+#include <fcntl.h>     // open: a file is opened without blocking, so a FIFO cannot stall loading
+#include <sys/stat.h>  // fstat: only regular files are read
+#include <unistd.h>    // pread: tracks read one streamed file at their own positions
+
 namespace sdl3 {
 
 struct MIX_Audio {
@@ -30,7 +30,7 @@ struct MIX_Audio {
     // A streamed audio: its open file and the layout of its PCM data there.
     int fd = -1;
     Uint64 data_offset = 0;
-    int sample_bits = 0;  // 8 (unsigned), 16, or 32 (float)
+    int sample_bits = 0;         // 8 (unsigned), 16, or 32 (float)
     bool held_by_caller = true;  // until MIX_DestroyAudio
     int track_refs = 0;
     MIX_Audio* prev = nullptr;
@@ -70,8 +70,8 @@ constexpr int chunk_frames = 512;  // frames mixed per pass; also the cooked blo
 constexpr int max_freq = 1000000;
 constexpr Sint64 max_file_bytes = Sint64{256} << 20;
 constexpr Uint64 max_fade_frames = Uint64{1} << 31;  // keeps fades inside 32.32
-constexpr Uint64 window_frames = 4096;  // a streamed track reads about 0.1 s at a time
-constexpr int device_frames = 1024;     // a device block: about 23 ms at 44.1 kHz
+constexpr Uint64 window_frames = 4096;               // a streamed track reads about 0.1 s at a time
+constexpr int device_frames = 1024;                  // a device block: about 23 ms at 44.1 kHz
 
 }  // namespace
 
@@ -83,12 +83,12 @@ struct MIX_Mixer {
     // Without a usable device: a thread of our own mixes at the device's pace into `discard`.
     std::thread silent_output;
     Uint8 discard[device_frames * max_channels * 4];
-    SDL_AudioSpec spec{};            // output format
-    SDL_AudioSpec cooked_spec{};     // what cooked callbacks see
+    SDL_AudioSpec spec{};         // output format
+    SDL_AudioSpec cooked_spec{};  // what cooked callbacks see
     int frame_bytes = 0;
     float gain = 1.0f;
     MIX_Track* tracks = nullptr;
-    float source[chunk_frames * 2];  // one track, resampled, before placement
+    float source[chunk_frames * 2];            // one track, resampled, before placement
     float block[chunk_frames * max_channels];  // one track, placed
     float sum[chunk_frames * max_channels];
 };
@@ -116,8 +116,10 @@ void link(T*& head, T* item) {
 
 template <typename T>
 void unlink(T*& head, T* item) {
-    if (item->prev) item->prev->next = item->next;
-    else head = item->next;
+    if (item->prev)
+        item->prev->next = item->next;
+    else
+        head = item->next;
     if (item->next) item->next->prev = item->prev;
     item->prev = item->next = nullptr;
 }
@@ -125,11 +127,15 @@ void unlink(T*& head, T* item) {
 int sample_bytes(SDL_AudioFormat format) {
     switch (format) {
         case SDL_AUDIO_U8:
-        case SDL_AUDIO_S8: return 1;
-        case SDL_AUDIO_S16LE: return 2;
+        case SDL_AUDIO_S8:
+            return 1;
+        case SDL_AUDIO_S16LE:
+            return 2;
         case SDL_AUDIO_S32LE:
-        case SDL_AUDIO_F32LE: return 4;
-        default: return 0;
+        case SDL_AUDIO_F32LE:
+            return 4;
+        default:
+            return 0;
     }
 }
 
@@ -183,7 +189,8 @@ bool check_wav_layout(const Uint8* data, size_t size) {
         const Uint32 length = read_le32(data + at + 4);
         at += 8;
         if (length > size - at)
-            return detail::fail(is_data ? "WAV data chunk is truncated" : "WAV chunk runs past the end of the file");
+            return detail::fail(is_data ? "WAV data chunk is truncated"
+                                        : "WAV chunk runs past the end of the file");
         if (is_data) return true;
         at += length;
         if ((length & 1) && at < size) ++at;
@@ -191,7 +198,8 @@ bool check_wav_layout(const Uint8* data, size_t size) {
     return detail::fail("WAV file has no data chunk");
 }
 
-// Reads up to `bytes` at `offset`; returns the bytes read, short at the end of the file or on an error.
+// Reads up to `bytes` at `offset`; returns the bytes read, short at the end of the file or on an
+// error.
 size_t read_at(int fd, void* buffer, size_t bytes, Uint64 offset) {
     size_t done = 0;
     while (done < bytes) {
@@ -211,9 +219,11 @@ int open_sound_file(const char* path, size_t* size) {
         ::SDL_SetError("Couldn't open '%s': %s", path, std::strerror(errno));
         return -1;
     }
-    struct stat info{};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) ::SDL_SetError("'%s' is not a regular file", path);
-    else if (info.st_size > max_file_bytes) ::SDL_SetError("'%s' is too large for a sound", path);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+        ::SDL_SetError("'%s' is not a regular file", path);
+    else if (info.st_size > max_file_bytes)
+        ::SDL_SetError("'%s' is too large for a sound", path);
     else {
         *size = static_cast<size_t>(info.st_size);
         return fd;
@@ -227,7 +237,8 @@ Uint8* read_file(const char* path, size_t* size) {
     const int fd = open_sound_file(path, size);
     if (fd < 0) return nullptr;
     auto* data = static_cast<Uint8*>(std::malloc(*size > 0 ? *size : 1));
-    if (!data) ::SDL_OutOfMemory();
+    if (!data)
+        ::SDL_OutOfMemory();
     else if (read_at(fd, data, *size, 0) != *size) {
         ::SDL_SetError("Couldn't read '%s'", path);
         std::free(data);
@@ -244,7 +255,8 @@ void convert_to_float(void* buffer, size_t samples, int bits) {
     auto* out = static_cast<float*>(buffer);
     switch (bits) {
         case 8:
-            for (size_t i = samples; i-- > 0;) out[i] = static_cast<float>(raw[i]) * (1.0f / 128.0f) - 1.0f;
+            for (size_t i = samples; i-- > 0;)
+                out[i] = static_cast<float>(raw[i]) * (1.0f / 128.0f) - 1.0f;
             break;
         case 16:
             for (size_t i = samples; i-- > 0;) {
@@ -261,8 +273,8 @@ void convert_to_float(void* buffer, size_t samples, int bits) {
     }
 }
 
-// Reads the header of an 8- or 16-bit PCM or a float WAV, mono or stereo, for streaming: the chunks are
-// walked as check_wav_layout walks them, and only the header and the first frame are read.
+// Reads the header of an 8- or 16-bit PCM or a float WAV, mono or stereo, for streaming: the chunks
+// are walked as check_wav_layout walks them, and only the header and the first frame are read.
 // False for anything else, which then takes the full decoder and its checks.
 bool probe_stream(int fd, size_t size, MIX_Audio* audio) {
     Uint8 head[12];
@@ -288,7 +300,8 @@ bool probe_stream(int fd, size_t size, MIX_Audio* audio) {
             const Uint32 freq = read_le32(fmt + 4);
             const int align = fmt[12] | fmt[13] << 8;
             const int bits = fmt[14] | fmt[15] << 8;
-            const bool streamable = (tag == 1 && (bits == 8 || bits == 16)) || (tag == 3 && bits == 32);
+            const bool streamable =
+                (tag == 1 && (bits == 8 || bits == 16)) || (tag == 3 && bits == 32);
             if (!streamable || channels < 1 || channels > 2 || freq < 1 ||
                 freq > static_cast<Uint32>(max_freq) || align != channels * bits / 8)
                 return false;
@@ -299,7 +312,8 @@ bool probe_stream(int fd, size_t size, MIX_Audio* audio) {
             audio->data_offset = at;
             audio->sample_bits = bits;
             if (audio->frames > 0) {
-                if (read_at(fd, audio->first_frame, static_cast<size_t>(align), at) != static_cast<size_t>(align))
+                if (read_at(fd, audio->first_frame, static_cast<size_t>(align), at) !=
+                    static_cast<size_t>(align))
                     return false;
                 convert_to_float(audio->first_frame, static_cast<size_t>(channels), bits);
             }
@@ -320,8 +334,8 @@ MIX_Audio* decode_wav(const char* path) {
     Uint8* pcm = nullptr;
     Uint32 pcm_bytes = 0;
     const bool loaded = check_wav_layout(file, size) &&
-                        ::SDL_LoadWAV_RW(::SDL_RWFromConstMem(file, static_cast<int>(size)), 1, &spec,
-                                         &pcm, &pcm_bytes) != nullptr;
+                        ::SDL_LoadWAV_RW(::SDL_RWFromConstMem(file, static_cast<int>(size)), 1,
+                                         &spec, &pcm, &pcm_bytes) != nullptr;
     std::free(file);
     if (!loaded) return nullptr;
 
@@ -332,8 +346,8 @@ MIX_Audio* decode_wav(const char* path) {
         detail::fail("Unsupported WAV channel count");
     } else if (spec.freq < 1 || spec.freq > max_freq) {
         detail::fail("Unsupported WAV sample rate");
-    } else if (::SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_F32SYS, channels,
-                                   spec.freq) < 0) {
+    } else if (::SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_F32SYS,
+                                   channels, spec.freq) < 0) {
         // SDL_GetError already says why
     } else if (static_cast<Uint64>(pcm_bytes) * static_cast<Uint64>(std::max(cvt.len_mult, 1)) >
                0x7FFFFFFFu) {
@@ -361,7 +375,8 @@ MIX_Audio* decode_wav(const char* path) {
                     audio->channels = channels;
                     audio->freq = spec.freq;
                     audio->frames = static_cast<Uint64>(bytes) / (sizeof(float) * channels);
-                    if (audio->frames > 0) std::memcpy(audio->first_frame, audio->pcm, sizeof(float) * channels);
+                    if (audio->frames > 0)
+                        std::memcpy(audio->first_frame, audio->pcm, sizeof(float) * channels);
                 }
             }
         }
@@ -406,7 +421,8 @@ void fill_window(MIX_Track* track, Uint64 index, Uint64 wanted) {
     const size_t frame_bytes = static_cast<size_t>(audio->channels * audio->sample_bits / 8);
     float* window = track->window.get();
     const size_t got =
-        read_at(audio->fd, window, frames * frame_bytes, audio->data_offset + index * frame_bytes) / frame_bytes;
+        read_at(audio->fd, window, frames * frame_bytes, audio->data_offset + index * frame_bytes) /
+        frame_bytes;
     convert_to_float(window, got * audio->channels, audio->sample_bits);
     std::fill(window + got * audio->channels, window + frames * audio->channels, 0.0f);
     track->window_first = index;
@@ -415,7 +431,8 @@ void fill_window(MIX_Track* track, Uint64 index, Uint64 wanted) {
 
 // The decoded frames that hold frame `index` and, unless it is the last, the next one:
 // sets *first and *count to the frames that *pcm starts with and holds.
-const float* frames_around(MIX_Track* track, Uint64 index, Uint64 wanted, Uint64* first, Uint64* count) {
+const float* frames_around(MIX_Track* track, Uint64 index, Uint64 wanted, Uint64* first,
+                           Uint64* count) {
     const MIX_Audio* audio = track->audio;
     if (audio->pcm) {
         *first = 0;
@@ -451,12 +468,14 @@ int resample(MIX_Track* track, float* dst, int frames, Uint64 step, bool* ended)
         if ((position >> 32) + 1 < limit) {
             // Both neighbours decoded and inside the audio: no seam or end to look out for.
             for (; made < frames && (position >> 32) + 1 < limit; ++made, position += step) {
-                const float frac = static_cast<float>(position & 0xFFFFFFFFu) * (1.0f / 4294967296.0f);
+                const float frac =
+                    static_cast<float>(position & 0xFFFFFFFFu) * (1.0f / 4294967296.0f);
                 const float* a = pcm + ((position >> 32) - first) * C;
                 for (int c = 0; c < C; ++c) dst[made * C + c] = a[c] + (a[C + c] - a[c]) * frac;
             }
         } else {
-            // The last frame: across a loop point it blends into the first, so the seam does not click.
+            // The last frame: across a loop point it blends into the first, so the seam does not
+            // click.
             const float frac = static_cast<float>(position & 0xFFFFFFFFu) * (1.0f / 4294967296.0f);
             const float* a = pcm + ((position >> 32) - first) * C;
             const float* b = track->loops_left != 0 ? track->audio->first_frame : a;
@@ -477,14 +496,18 @@ int apply_fades(MIX_Track* track, float* buf, int frames, int channels, Uint64 s
     for (int i = 0; i < frames; ++i) {
         double level = 1.0;
         if (track->fade_in_done < track->fade_in_total) {
-            level = static_cast<double>(track->fade_in_done) / static_cast<double>(track->fade_in_total);
+            level = static_cast<double>(track->fade_in_done) /
+                    static_cast<double>(track->fade_in_total);
             track->fade_in_done += step;
         }
         bool last = false;
         if (track->fade_out_total) {
-            level *= static_cast<double>(track->fade_out_left) / static_cast<double>(track->fade_out_total);
-            if (track->fade_out_left <= step) last = true;
-            else track->fade_out_left -= step;
+            level *= static_cast<double>(track->fade_out_left) /
+                     static_cast<double>(track->fade_out_total);
+            if (track->fade_out_left <= step)
+                last = true;
+            else
+                track->fade_out_left -= step;
         }
         for (int c = 0; c < channels; ++c) buf[i * channels + c] *= static_cast<float>(level);
         if (last) {
@@ -577,7 +600,8 @@ void mix_track(MIX_Mixer* mixer, MIX_Track* track, int frames) {
         halt(track);
         return;
     }
-    const double exact = static_cast<double>(track->ratio) * audio->freq / mixer->spec.freq * 4294967296.0;
+    const double exact =
+        static_cast<double>(track->ratio) * audio->freq / mixer->spec.freq * 4294967296.0;
     // NOLINTNEXTLINE(bugprone-incorrect-roundings): the ratio is positive
     const Uint64 step = std::max<Uint64>(1, static_cast<Uint64>(exact + 0.5));
     bool ended = false;
@@ -589,7 +613,8 @@ void mix_track(MIX_Mixer* mixer, MIX_Track* track, int frames) {
     const int out_channels = mixer->spec.channels;
     place(track, mixer->source, audio->channels, made, mixer->block, out_channels);
     if (track->cooked)
-        track->cooked(track->cooked_userdata, track, &mixer->cooked_spec, mixer->block, made * out_channels);
+        track->cooked(track->cooked_userdata, track, &mixer->cooked_spec, mixer->block,
+                      made * out_channels);
     accumulate(mixer->sum, mixer->block, made * out_channels);
 }
 
@@ -627,7 +652,8 @@ void write_output(const MIX_Mixer* mixer, Uint8* out, int samples) {
             break;
         case SDL_AUDIO_S8:
             for (std::ptrdiff_t i = 0; i < samples; ++i)
-                out[i] = static_cast<Uint8>(static_cast<Sint8>(round_to_int(clip(sum[i] * gain) * 127.0f)));
+                out[i] = static_cast<Uint8>(
+                    static_cast<Sint8>(round_to_int(clip(sum[i] * gain) * 127.0f)));
             break;
         default:
             for (std::ptrdiff_t i = 0; i < samples; ++i)
@@ -656,7 +682,8 @@ void SDLCALL device_callback(void* userdata, Uint8* stream, int len) {
     auto* mixer = static_cast<MIX_Mixer*>(userdata);
     Guard guard(state_lock);
     if (mixer->closing) {
-        std::memset(stream, mixer->spec.format == SDL_AUDIO_U8 ? 0x80 : 0, static_cast<size_t>(len));
+        std::memset(stream, mixer->spec.format == SDL_AUDIO_U8 ? 0x80 : 0,
+                    static_cast<size_t>(len));
         return;
     }
     mix(mixer, stream, len / mixer->frame_bytes);
@@ -665,7 +692,8 @@ void SDLCALL device_callback(void* userdata, Uint8* stream, int len) {
 // The silent output's thread: a block per block's worth of time, until the mixer closes.
 void play_silently(MIX_Mixer* mixer) {
     using Clock = std::chrono::steady_clock;
-    const auto block = std::chrono::nanoseconds(Sint64{1000000000} * device_frames / mixer->spec.freq);
+    const auto block =
+        std::chrono::nanoseconds(Sint64{1000000000} * device_frames / mixer->spec.freq);
     auto due = Clock::now();
     std::unique_lock lock(state_lock);
     while (!mixer->closing) {
@@ -745,8 +773,9 @@ MIX_Mixer* MIX_CreateMixerDevice(SDL_AudioDeviceID device, const SDL_AudioSpec* 
     want.userdata = mixer;
     ::SDL_AudioDeviceID id = 0;
     if (::SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
-        id = ::SDL_OpenAudioDevice(nullptr, 0, &want, &have,
-                                   SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
+        id = ::SDL_OpenAudioDevice(
+            nullptr, 0, &want, &have,
+            SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
         if (id != 0 && (have.channels < 1 || have.channels > max_channels)) {
             ::SDL_CloseAudioDevice(id);
             id = 0;
@@ -834,7 +863,8 @@ int MIX_Generate(MIX_Mixer* mixer, void* buffer, int buflen) {
 bool MIX_SetMixerGain(MIX_Mixer* mixer, float gain) {
     if (!mixer) return detail::fail_null("mixer");
     // An infinite gain would turn silence into NaN (∞·0).
-    if (!(gain >= 0.0f && std::isfinite(gain))) return detail::fail("Gain must be finite and not negative");
+    if (!(gain >= 0.0f && std::isfinite(gain)))
+        return detail::fail("Gain must be finite and not negative");
     Guard guard(state_lock);
     mixer->gain = gain;
     return true;
@@ -887,7 +917,8 @@ void MIX_DestroyTrack(MIX_Track* track) {
 
 bool MIX_SetTrackAudio(MIX_Track* track, MIX_Audio* audio) {
     if (!track) return detail::fail_null("track");
-    // A streamed audio decodes into the track's own window, made here rather than on the audio thread.
+    // A streamed audio decodes into the track's own window, made here rather than on the audio
+    // thread.
     std::unique_ptr<float[]> window;
     if (audio && !audio->pcm && !track->window) {
         window.reset(new (std::nothrow) float[window_frames * 2]);
@@ -906,7 +937,8 @@ bool MIX_SetTrackAudio(MIX_Track* track, MIX_Audio* audio) {
 
 bool MIX_PlayTrack(MIX_Track* track, SDL_PropertiesID options) {
     if (!track) return detail::fail_null("track");
-    const Sint64 loops = options ? SDL_GetNumberProperty(options, MIX_PROP_PLAY_LOOPS_NUMBER, 0) : 0;
+    const Sint64 loops =
+        options ? SDL_GetNumberProperty(options, MIX_PROP_PLAY_LOOPS_NUMBER, 0) : 0;
     const Sint64 fade_ms =
         options ? SDL_GetNumberProperty(options, MIX_PROP_PLAY_FADE_IN_MILLISECONDS_NUMBER, 0) : 0;
     Guard guard(state_lock);
@@ -980,7 +1012,8 @@ Sint64 MIX_TrackMSToFrames(MIX_Track* track, Sint64 ms) {
 bool MIX_SetTrackGain(MIX_Track* track, float gain) {
     if (!track) return detail::fail_null("track");
     // An infinite gain would turn silence into NaN (∞·0).
-    if (!(gain >= 0.0f && std::isfinite(gain))) return detail::fail("Gain must be finite and not negative");
+    if (!(gain >= 0.0f && std::isfinite(gain)))
+        return detail::fail("Gain must be finite and not negative");
     Guard guard(state_lock);
     track->gain = gain;
     return true;
@@ -1002,14 +1035,16 @@ bool MIX_SetTrackStereo(MIX_Track* track, const MIX_StereoGains* gains) {
         return true;
     }
     // Written so that NaN clamps to 0 as well.
-    track->stereo = {gains->left > 0.0f ? gains->left : 0.0f, gains->right > 0.0f ? gains->right : 0.0f};
+    track->stereo = {gains->left > 0.0f ? gains->left : 0.0f,
+                     gains->right > 0.0f ? gains->right : 0.0f};
     track->placement = MIX_Track::Placement::stereo;
     return true;
 }
 
 bool MIX_SetTrack3DPosition(MIX_Track* track, const MIX_Point3D* position) {
     if (!track) return detail::fail_null("track");
-    if (position && !(std::isfinite(position->x) && std::isfinite(position->y) && std::isfinite(position->z)))
+    if (position &&
+        !(std::isfinite(position->x) && std::isfinite(position->y) && std::isfinite(position->z)))
         return detail::fail("Position must be finite");
     Guard guard(state_lock);
     if (!position) {
@@ -1023,7 +1058,8 @@ bool MIX_SetTrack3DPosition(MIX_Track* track, const MIX_Point3D* position) {
 
 bool MIX_SetTrackFrequencyRatio(MIX_Track* track, float ratio) {
     if (!track) return detail::fail_null("track");
-    if (!(ratio >= 0.01f && ratio <= 100.0f)) return detail::fail("Frequency ratio must be 0.01 to 100");
+    if (!(ratio >= 0.01f && ratio <= 100.0f))
+        return detail::fail("Frequency ratio must be 0.01 to 100");
     Guard guard(state_lock);
     track->ratio = ratio;
     return true;

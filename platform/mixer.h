@@ -30,9 +30,13 @@ struct MIX_Mixer;
 struct MIX_Audio;
 struct MIX_Track;
 
-struct MIX_StereoGains { float left, right; };
+struct MIX_StereoGains {
+    float left, right;
+};
 // Listener at the origin: x right, y up, z back.
-struct MIX_Point3D { float x, y, z; };
+struct MIX_Point3D {
+    float x, y, z;
+};
 
 // Called on the audio thread for each mixed block of a playing track; pcm holds
 // `samples` floats (frames × spec->channels) that may be changed in place.

@@ -56,8 +56,9 @@ void index_for_software(std::vector<::SDL_Vertex>& v, const int* indices, int co
             bool taken[3] = {false, false, false};
             for (int j = 0; j < 3; ++j)
                 for (int m = 0; m < 3; ++m)
-                    if (!taken[m] && (k[j] == p[m] || same_vertex(v[static_cast<std::size_t>(k[j])],
-                                                                  v[static_cast<std::size_t>(p[m])]))) {
+                    if (!taken[m] &&
+                        (k[j] == p[m] || same_vertex(v[static_cast<std::size_t>(k[j])],
+                                                     v[static_cast<std::size_t>(p[m])]))) {
                         match[j] = p[m];
                         taken[m] = true;
                         ++shared;
@@ -67,8 +68,10 @@ void index_for_software(std::vector<::SDL_Vertex>& v, const int* indices, int co
             if (shared == 2) {
                 int own = 0, far = 0, s0 = -1, s1 = -1;
                 for (int j = 0; j < 3; ++j)
-                    if (match[j] < 0) own = k[j];
-                    else (s0 < 0 ? s0 : s1) = match[j];
+                    if (match[j] < 0)
+                        own = k[j];
+                    else
+                        (s0 < 0 ? s0 : s1) = match[j];
                 for (int m = 0; m < 3; ++m)
                     if (!taken[m]) far = p[m];
                 auto at = [&](int index) { return v[static_cast<std::size_t>(index)].position; };
@@ -169,7 +172,8 @@ Fit fit_presentation(const SDL_Renderer& renderer, int ow, int oh) {
                 dst_w = std::max(1.0f, std::floor(lw * fh / lh));
             break;
         }
-        default: break;  // stretch
+        default:
+            break;  // stretch
     }
     fit.x = static_cast<int>(std::floor((fw - dst_w) / 2));
     fit.y = static_cast<int>(std::floor((fh - dst_h) / 2));
@@ -246,8 +250,9 @@ bool surface_opaque(::SDL_Surface* surface) {
     if (SDL_MUSTLOCK(surface) && ::SDL_LockSurface(surface) != 0) return false;
     bool opaque = true;
     for (int y = 0; y < surface->h && opaque; ++y) {
-        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) +
-                                                          static_cast<std::ptrdiff_t>(y) * surface->pitch);
+        const auto* row =
+            reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) +
+                                            static_cast<std::ptrdiff_t>(y) * surface->pitch);
         for (int x = 0; x < surface->w; ++x)
             if ((row[x] & amask) != amask) {
                 opaque = false;
@@ -321,8 +326,10 @@ Uint32 backend_format(Uint32 format) {
     switch (format) {
         case ::SDL_PIXELFORMAT_RGBA8888:
         case ::SDL_PIXELFORMAT_ABGR8888:
-        case ::SDL_PIXELFORMAT_BGRA8888: return ::SDL_PIXELFORMAT_ARGB8888;
-        default: return format;
+        case ::SDL_PIXELFORMAT_BGRA8888:
+            return ::SDL_PIXELFORMAT_ARGB8888;
+        default:
+            return format;
     }
 }
 
@@ -335,8 +342,7 @@ int skip_blending(SDL_Texture* texture) {
     if (::SDL_GetTextureBlendMode(texture->handle, &mode) != 0 || mode != ::SDL_BLENDMODE_BLEND)
         return -1;
     if (::SDL_GetTextureAlphaMod(texture->handle, &a) != 0 || a != 255) return -1;
-    if (::SDL_GetTextureColorMod(texture->handle, &r, &g, &b) != 0 || (r & g & b) != 255)
-        return -1;
+    if (::SDL_GetTextureColorMod(texture->handle, &r, &g, &b) != 0 || (r & g & b) != 255) return -1;
     ::SDL_SetTextureBlendMode(texture->handle, ::SDL_BLENDMODE_NONE);
     return mode;
 }
@@ -373,7 +379,6 @@ Uint8 colour_byte(float channel) {
     // NOLINTNEXTLINE(bugprone-incorrect-roundings): the channel is positive here
     return static_cast<Uint8>(channel * 255.0f + 0.5f);
 }
-
 
 }  // namespace
 
@@ -606,9 +611,9 @@ bool SDL_RenderTextureRotated(SDL_Renderer* renderer, SDL_Texture* texture, cons
     note_copy(renderer, texture);
     ::SDL_Rect source;
     const int blend = skip_blending(texture);
-    const int result = ::SDL_RenderCopyExF(renderer->handle, texture->handle,
-                                           source_rect(src, source), sdl2(dst), angle,
-                                           sdl2(center), static_cast<::SDL_RendererFlip>(flip));
+    const int result =
+        ::SDL_RenderCopyExF(renderer->handle, texture->handle, source_rect(src, source), sdl2(dst),
+                            angle, sdl2(center), static_cast<::SDL_RendererFlip>(flip));
     restore_blending(texture, blend);
     return result == 0;
 }
@@ -620,7 +625,8 @@ bool SDL_RenderGeometry(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_
     if (!vertices) return detail::fail_null("vertices");
     if (num_vertices < 0) return detail::fail_null("num_vertices");
     const int count = indices ? num_indices : num_vertices;
-    if (count < 0 || count % 3 != 0) return detail::fail_null(indices ? "num_indices" : "num_vertices");
+    if (count < 0 || count % 3 != 0)
+        return detail::fail_null(indices ? "num_indices" : "num_vertices");
     for (int i = 0; indices && i < num_indices; ++i)
         if (indices[i] < 0 || indices[i] >= num_vertices)
             return detail::fail("Values of 'indices' out of bounds");
@@ -634,9 +640,8 @@ bool SDL_RenderGeometry(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_
         note_drawing(renderer, opaque_ink);
     }
     // Untextured triangles join the waiting fills: both use the draw blend mode.
-    std::vector<::SDL_Vertex>& out = texture || !renderer->batch_fills
-                                         ? geometry_vertices
-                                         : renderer->pending_vertices;
+    std::vector<::SDL_Vertex>& out =
+        texture || !renderer->batch_fills ? geometry_vertices : renderer->pending_vertices;
     const int base = static_cast<int>(out.size());
     if (&out == &geometry_vertices) {
         flush_fills(renderer);
@@ -699,9 +704,9 @@ SDL_Texture* SDL_CreateTexture(SDL_Renderer* renderer, SDL_PixelFormat format,
         detail::fail_null("renderer");
         return nullptr;
     }
-    return adopt_texture(renderer,
-                         ::SDL_CreateTexture(renderer->handle, backend_format(format), access, w, h),
-                         format, false);
+    return adopt_texture(
+        renderer, ::SDL_CreateTexture(renderer->handle, backend_format(format), access, w, h),
+        format, false);
 }
 
 SDL_Texture* SDL_CreateTextureFromSurface(SDL_Renderer* renderer, SDL_Surface* surface) {
@@ -868,7 +873,8 @@ bool SDL_ConvertEventToRenderCoordinates(SDL_Renderer* renderer, SDL_Event* even
                                                 event->wheel.mouse_y, &event->wheel.mouse_x,
                                                 &event->wheel.mouse_y);
             break;
-        default: break;
+        default:
+            break;
     }
     return true;
 }

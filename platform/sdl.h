@@ -94,12 +94,24 @@ bool SDL_CloseIO(SDL_IOStream* stream);
 
 // ---- geometry and colours ---------------------------------------------------------------
 
-struct SDL_Point { int x, y; };
-struct SDL_FPoint { float x, y; };
-struct SDL_Rect { int x, y, w, h; };
-struct SDL_FRect { float x, y, w, h; };
-struct SDL_Color { Uint8 r, g, b, a; };
-struct SDL_FColor { float r, g, b, a; };
+struct SDL_Point {
+    int x, y;
+};
+struct SDL_FPoint {
+    float x, y;
+};
+struct SDL_Rect {
+    int x, y, w, h;
+};
+struct SDL_FRect {
+    float x, y, w, h;
+};
+struct SDL_Color {
+    Uint8 r, g, b, a;
+};
+struct SDL_FColor {
+    float r, g, b, a;
+};
 struct SDL_Vertex {
     SDL_FPoint position;
     SDL_FColor color;
@@ -337,15 +349,27 @@ inline constexpr Uint8 SDL_BUTTON_X2 = 5;
 
 enum SDL_MouseWheelDirection : int { SDL_MOUSEWHEEL_NORMAL = 0, SDL_MOUSEWHEEL_FLIPPED = 1 };
 
-struct SDL_CommonEvent { Uint32 type; Uint32 reserved; Uint64 timestamp; };
-struct SDL_QuitEvent { SDL_EventType type; Uint32 reserved; Uint64 timestamp; };
+struct SDL_CommonEvent {
+    Uint32 type;
+    Uint32 reserved;
+    Uint64 timestamp;
+};
+struct SDL_QuitEvent {
+    SDL_EventType type;
+    Uint32 reserved;
+    Uint64 timestamp;
+};
 struct SDL_WindowEvent {
-    SDL_EventType type; Uint32 reserved; Uint64 timestamp;
+    SDL_EventType type;
+    Uint32 reserved;
+    Uint64 timestamp;
     SDL_WindowID windowID;
     Sint32 data1, data2;
 };
 struct SDL_KeyboardEvent {
-    SDL_EventType type; Uint32 reserved; Uint64 timestamp;
+    SDL_EventType type;
+    Uint32 reserved;
+    Uint64 timestamp;
     SDL_WindowID windowID;
     SDL_KeyboardID which;
     SDL_Scancode scancode;
@@ -356,12 +380,16 @@ struct SDL_KeyboardEvent {
     bool repeat;
 };
 struct SDL_TextInputEvent {
-    SDL_EventType type; Uint32 reserved; Uint64 timestamp;
+    SDL_EventType type;
+    Uint32 reserved;
+    Uint64 timestamp;
     SDL_WindowID windowID;
     const char* text;  // valid until the next SDL_PollEvent
 };
 struct SDL_MouseMotionEvent {
-    SDL_EventType type; Uint32 reserved; Uint64 timestamp;
+    SDL_EventType type;
+    Uint32 reserved;
+    Uint64 timestamp;
     SDL_WindowID windowID;
     SDL_MouseID which;
     SDL_MouseButtonFlags state;
@@ -369,7 +397,9 @@ struct SDL_MouseMotionEvent {
     float xrel, yrel;
 };
 struct SDL_MouseButtonEvent {
-    SDL_EventType type; Uint32 reserved; Uint64 timestamp;
+    SDL_EventType type;
+    Uint32 reserved;
+    Uint64 timestamp;
     SDL_WindowID windowID;
     SDL_MouseID which;
     Uint8 button;
@@ -379,7 +409,9 @@ struct SDL_MouseButtonEvent {
     float x, y;
 };
 struct SDL_MouseWheelEvent {
-    SDL_EventType type; Uint32 reserved; Uint64 timestamp;
+    SDL_EventType type;
+    Uint32 reserved;
+    Uint64 timestamp;
     SDL_WindowID windowID;
     SDL_MouseID which;
     float x, y;
@@ -387,11 +419,15 @@ struct SDL_MouseWheelEvent {
     float mouse_x, mouse_y;
 };
 struct SDL_GamepadDeviceEvent {
-    SDL_EventType type; Uint32 reserved; Uint64 timestamp;
+    SDL_EventType type;
+    Uint32 reserved;
+    Uint64 timestamp;
     SDL_JoystickID which;  // an instance id, also for ADDED
 };
 struct SDL_GamepadAxisEvent {
-    SDL_EventType type; Uint32 reserved; Uint64 timestamp;
+    SDL_EventType type;
+    Uint32 reserved;
+    Uint64 timestamp;
     SDL_JoystickID which;
     Uint8 axis;
     Uint8 padding1, padding2, padding3;
@@ -399,14 +435,18 @@ struct SDL_GamepadAxisEvent {
     Uint16 padding4;
 };
 struct SDL_GamepadButtonEvent {
-    SDL_EventType type; Uint32 reserved; Uint64 timestamp;
+    SDL_EventType type;
+    Uint32 reserved;
+    Uint64 timestamp;
     SDL_JoystickID which;
     Uint8 button;
     bool down;
     Uint8 padding1, padding2;
 };
 struct SDL_UserEvent {
-    Uint32 type; Uint32 reserved; Uint64 timestamp;
+    Uint32 type;
+    Uint32 reserved;
+    Uint64 timestamp;
     SDL_WindowID windowID;
     Sint32 code;
     void* data1;
@@ -478,7 +518,9 @@ bool SDL_CursorVisible();
 // ---- gamepads (gamepad.cpp) -------------------------------------------------------------
 
 struct SDL_Gamepad;
-struct SDL_GUID { Uint8 data[16]; };
+struct SDL_GUID {
+    Uint8 data[16];
+};
 // Positional numbering: SOUTH is the bottom face button whatever its label.
 enum SDL_GamepadButton : int {
     SDL_GAMEPAD_BUTTON_INVALID = -1,
@@ -535,8 +577,7 @@ void SDL_GUIDToString(SDL_GUID guid, char* text, int text_size);
 SDL_PropertiesID SDL_GetGamepadProperties(SDL_Gamepad* gamepad);
 bool SDL_RumbleGamepad(SDL_Gamepad* gamepad, Uint16 low_frequency, Uint16 high_frequency,
                        Uint32 duration_ms);
-bool SDL_RumbleGamepadTriggers(SDL_Gamepad* gamepad, Uint16 left, Uint16 right,
-                               Uint32 duration_ms);
+bool SDL_RumbleGamepadTriggers(SDL_Gamepad* gamepad, Uint16 left, Uint16 right, Uint32 duration_ms);
 
 // ---- images (image.cpp) -----------------------------------------------------------------
 

@@ -13,9 +13,12 @@ struct FlagPair {
 // SDL3's fullscreen is borderless at desktop size; SDL2's plain FULLSCREEN would switch
 // the display mode, so windows are made with FULLSCREEN_DESKTOP.
 constexpr FlagPair window_flags[] = {
-    {0x1u, ::SDL_WINDOW_FULLSCREEN_DESKTOP}, {0x2u, ::SDL_WINDOW_OPENGL},
-    {0x8u, ::SDL_WINDOW_HIDDEN},             {0x20u, ::SDL_WINDOW_RESIZABLE},
-    {0x80u, ::SDL_WINDOW_MAXIMIZED},         {0x2000u, ::SDL_WINDOW_ALLOW_HIGHDPI},
+    {0x1u, ::SDL_WINDOW_FULLSCREEN_DESKTOP},
+    {0x2u, ::SDL_WINDOW_OPENGL},
+    {0x8u, ::SDL_WINDOW_HIDDEN},
+    {0x20u, ::SDL_WINDOW_RESIZABLE},
+    {0x80u, ::SDL_WINDOW_MAXIMIZED},
+    {0x2000u, ::SDL_WINDOW_ALLOW_HIGHDPI},
 };
 
 Uint32 to_sdl2_flags(SDL_WindowFlags flags) {
@@ -115,8 +118,8 @@ bool SDL_SetWindowIcon(SDL_Window* window, SDL_Surface* icon) {
 
 bool SDL_SetWindowFullscreen(SDL_Window* window, bool fullscreen) {
     if (!window) return detail::fail_null("window");
-    return ::SDL_SetWindowFullscreen(window->handle,
-                                     fullscreen ? Uint32{::SDL_WINDOW_FULLSCREEN_DESKTOP} : 0u) == 0;
+    return ::SDL_SetWindowFullscreen(
+               window->handle, fullscreen ? Uint32{::SDL_WINDOW_FULLSCREEN_DESKTOP} : 0u) == 0;
 }
 
 bool SDL_SetWindowResizable(SDL_Window* window, bool resizable) {
@@ -139,11 +142,20 @@ void SDL_WarpMouseInWindow(SDL_Window* window, float x, float y) {
 bool SDL_GL_SetAttribute(SDL_GLAttr attr, int value) {
     ::SDL_GLattr sdl2_attr;
     switch (attr) {
-        case SDL_GL_DOUBLEBUFFER: sdl2_attr = ::SDL_GL_DOUBLEBUFFER; break;
-        case SDL_GL_CONTEXT_MAJOR_VERSION: sdl2_attr = ::SDL_GL_CONTEXT_MAJOR_VERSION; break;
-        case SDL_GL_CONTEXT_MINOR_VERSION: sdl2_attr = ::SDL_GL_CONTEXT_MINOR_VERSION; break;
-        case SDL_GL_CONTEXT_PROFILE_MASK: sdl2_attr = ::SDL_GL_CONTEXT_PROFILE_MASK; break;
-        default: return detail::fail("Unknown OpenGL attribute");
+        case SDL_GL_DOUBLEBUFFER:
+            sdl2_attr = ::SDL_GL_DOUBLEBUFFER;
+            break;
+        case SDL_GL_CONTEXT_MAJOR_VERSION:
+            sdl2_attr = ::SDL_GL_CONTEXT_MAJOR_VERSION;
+            break;
+        case SDL_GL_CONTEXT_MINOR_VERSION:
+            sdl2_attr = ::SDL_GL_CONTEXT_MINOR_VERSION;
+            break;
+        case SDL_GL_CONTEXT_PROFILE_MASK:
+            sdl2_attr = ::SDL_GL_CONTEXT_PROFILE_MASK;
+            break;
+        default:
+            return detail::fail("Unknown OpenGL attribute");
     }
     return ::SDL_GL_SetAttribute(sdl2_attr, value) == 0;
 }

@@ -1,5 +1,4 @@
 #include "platform/backend.h"
-
 #include "platform/testing.h"
 
 #include <map>
@@ -38,7 +37,8 @@ Pad* find_pad(SDL_JoystickID id) {
         detail::fail("No virtual gamepad with that instance ID");
         return nullptr;
     }
-    if (::SDL_JoystickFromInstanceID(static_cast<::SDL_JoystickID>(id)) != entry->second->joystick) {
+    if (::SDL_JoystickFromInstanceID(static_cast<::SDL_JoystickID>(id)) !=
+        entry->second->joystick) {
         pads.erase(entry);
         detail::fail("No virtual gamepad with that instance ID");
         return nullptr;
@@ -101,9 +101,10 @@ bool set_virtual_gamepad_axis(SDL_JoystickID id, SDL_GamepadAxis axis, Sint16 va
 bool set_virtual_gamepad_button(SDL_JoystickID id, SDL_GamepadButton button, bool down) {
     Pad* pad = find_pad(id);
     if (!pad) return false;
-    if (button < 0 || button >= int{::SDL_CONTROLLER_BUTTON_MAX}) return detail::fail_null("button");
-    return ::SDL_JoystickSetVirtualButton(pad->joystick, button, down ? SDL_PRESSED : SDL_RELEASED) ==
-           0;
+    if (button < 0 || button >= int{::SDL_CONTROLLER_BUTTON_MAX})
+        return detail::fail_null("button");
+    return ::SDL_JoystickSetVirtualButton(pad->joystick, button,
+                                          down ? SDL_PRESSED : SDL_RELEASED) == 0;
 }
 
 bool get_virtual_gamepad_rumble(SDL_JoystickID id, VirtualRumble* rumble) {

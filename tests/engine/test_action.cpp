@@ -1,9 +1,9 @@
 #include "engine/action.h"
 #include "engine/internal.h"
 
-#include <gtest/gtest.h>
-
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -58,7 +58,10 @@ TEST_F(Actions, AKeyHeldOverSeveralStepsGivesOneEdgeEachWay) {
 
 TEST_F(Actions, ATapBetweenTwoPumpsGivesBothEdgesWithoutHolding) {
     bind_action("jump", KeyBinding{Key::W});
-    step([] { _key_down(key_w, false); _key_up(key_w); });
+    step([] {
+        _key_down(key_w, false);
+        _key_up(key_w);
+    });
     check("jump", {false, true, true});
 }
 

@@ -4,24 +4,24 @@
 #include "engine/draw.h"
 #include "engine/testing.h"
 #include "engine/util.h"
-
 #include "tests/support/engine_start.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/scratch.h"
 #include "tests/support/special_files.h"
 
-#include <gtest/gtest.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dlfcn.h>  // the C library's rename and fsync behind ours
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>  // the C library's rename and fsync behind ours
+#include <sys/stat.h>
 
 // This executable's rename and fsync stand in front of the C library's, so that a rename can
 // fail as on a busy or failing disk, and the files that get synced can be seen.
@@ -178,9 +178,7 @@ TEST(AssetPath, IsTheExecutableDirectoryJoinedWithNothingBetween) {
 }
 
 struct Registries : ::testing::Test {
-    static void SetUpTestSuite() {
-        test_support::start_engine();
-    }
+    static void SetUpTestSuite() { test_support::start_engine(); }
     static void TearDownTestSuite() { yox::core::shutdown(); }
 };
 
@@ -257,7 +255,8 @@ TEST_F(Registries, UnknownKeysAndMissingFilesAreFatalWithTheirMessage) {
                 "Failed to load music: .*assets/music/none.ogg");
     EXPECT_EXIT(load_font("assets/fonts/none.ttf", 12.0f, "body"), ::testing::ExitedWithCode(255),
                 "Failed to load font: .*assets/fonts/none.ttf");
-    EXPECT_EXIT(create_texture(0, 10), ::testing::ExitedWithCode(255), "Failed to create texture: ");
+    EXPECT_EXIT(create_texture(0, 10), ::testing::ExitedWithCode(255),
+                "Failed to create texture: ");
     EXPECT_EXIT(create_radial_gradient(0, {}, {}, yox::Falloff::LINEAR),
                 ::testing::ExitedWithCode(255), "Failed to create gradient surface");
 }
@@ -265,8 +264,8 @@ TEST_F(Registries, UnknownKeysAndMissingFilesAreFatalWithTheirMessage) {
 // Reads back the gradient's pixels by copying it unblended into a target.
 std::vector<SDL_Color> gradient_pixels(int size) {
     SDL_Renderer* renderer = yox::display::get_renderer();
-    auto gradient = create_radial_gradient(size, {255, 255, 255, 255}, {0, 0, 0, 0},
-                                           yox::Falloff::LINEAR);
+    auto gradient =
+        create_radial_gradient(size, {255, 255, 255, 255}, {0, 0, 0, 0}, yox::Falloff::LINEAR);
     auto target = create_texture(size, size);
     SDL_SetTextureBlendMode(gradient.get(), SDL_BLENDMODE_NONE);
     SDL_SetRenderTarget(renderer, target.get());

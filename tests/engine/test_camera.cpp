@@ -1,20 +1,22 @@
 #include "engine/camera.h"
-
-#include <gtest/gtest.h>
+#include "engine/testing.h"
 
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
-#include "engine/testing.h"
+#include <gtest/gtest.h>
 
 namespace yox {
 // Readable failure messages.
 template <typename T>
-void PrintTo(const Vec2<T>& v, std::ostream* os) { *os << "(" << v.x << ", " << v.y << ")"; }
+void PrintTo(const Vec2<T>& v, std::ostream* os) {
+    *os << "(" << v.x << ", " << v.y << ")";
+}
 template <typename T>
 void PrintTo(const Quad<T>& q, std::ostream* os) {
-    *os << "(" << q.position.x << ", " << q.position.y << ", " << q.size.x << ", " << q.size.y << ")";
+    *os << "(" << q.position.x << ", " << q.position.y << ", " << q.size.x << ", " << q.size.y
+        << ")";
 }
 }  // namespace yox
 
@@ -126,7 +128,8 @@ TEST(Camera, FollowClosesAFixedShareOfTheDistancePerSecond) {
     // A second of following at the default speed leaves e^-8 of the way.
     Camera second(screen);
     for (int i = 0; i < 125; ++i) second.follow({1512, 1384}, 0.008f);
-    expect_vec(second.get_position(), {1000 - 1000 * 0.00033546f, 1000 - 1000 * 0.00033546f}, 0.01f);
+    expect_vec(second.get_position(), {1000 - 1000 * 0.00033546f, 1000 - 1000 * 0.00033546f},
+               0.01f);
 }
 
 TEST(Camera, FollowStaysInsideTheBounds) {

@@ -1,9 +1,9 @@
 #include "engine/color.h"
 
-#include <gtest/gtest.h>
-
 #include <cstring>
 #include <string>
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -44,9 +44,14 @@ TEST(ColorFromHex, ParsesOrRejectsEachText) {
         {"0xff8000", opaque_black},
         {"#0xff80", opaque_black},
         {"$ff8000", opaque_black},
-        {std::string("#ff\0" "000", 7), opaque_black},
+        {std::string("#ff\0"
+                     "000",
+                     7),
+         opaque_black},
         // bytes above 0x7f: rejected, not misread as digits
-        {"#\xff" "f8000", opaque_black},
+        {"#\xff"
+         "f8000",
+         opaque_black},
         {"#ff8000\xe9\xe9", opaque_black},
         {"#\xc3\xa9\xc3\xa9\xc3\xa9", opaque_black},
     };
@@ -60,7 +65,8 @@ TEST(ColorFromHex, ParsesOrRejectsEachText) {
     }
 }
 
-// The named colours must be constants, so that no static initialiser elsewhere can read them unbuilt.
+// The named colours must be constants, so that no static initialiser elsewhere can read them
+// unbuilt.
 static_assert(Color::from_hex("#01020304") == Color{1, 2, 3, 4});
 static_assert(yox::color::rebeccapurple == Color{102, 51, 153, 255});
 
@@ -78,10 +84,11 @@ TEST(Color, IsFourBytesInTheOrderRedGreenBlueAlpha) {
 struct Named {
     const char* name;
     Color constant;  // the constant under that name
-    int r, g, b, a;   // its CSS value, typed apart from the engine's table
+    int r, g, b, a;  // its CSS value, typed apart from the engine's table
 };
 
-#define C(n, r, g, b) Named{#n, yox::color::n, r, g, b, 255}
+#define C(n, r, g, b) \
+    Named { #n, yox::color::n, r, g, b, 255 }
 const Named expected_colors[] = {
     C(black, 0, 0, 0),
     C(silver, 192, 192, 192),

@@ -1,11 +1,8 @@
 #include "engine/config.h"
 #include "engine/internal.h"
 #include "engine/log.h"
-
 #include "tests/support/scratch.h"
 #include "tests/support/special_files.h"
-
-#include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -18,6 +15,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -47,13 +46,16 @@ protected:
         return path;
     }
     std::vector<LogEntry> take_log() {
-        static const std::regex line("\x1b\\[1m\x1b\\[\\d+m\\[(.{5})\\]\x1b\\[0m \x1b\\[\\d+m([\\s\\S]*)\x1b\\[0m");
+        static const std::regex line(
+            "\x1b\\[1m\x1b\\[\\d+m\\[(.{5})\\]\x1b\\[0m \x1b\\[\\d+m([\\s\\S]*)\x1b\\[0m");
         std::vector<LogEntry> entries;
         std::istringstream lines(captured.str());
         for (std::string text; std::getline(lines, text);) {
             std::smatch match;
-            if (std::regex_search(text, match, line)) entries.emplace_back(match[1], match[2]);
-            else entries.emplace_back("?", text);
+            if (std::regex_search(text, match, line))
+                entries.emplace_back(match[1], match[2]);
+            else
+                entries.emplace_back("?", text);
         }
         captured.str("");
         return entries;
@@ -93,11 +95,13 @@ TEST_F(ConfigTest, FixtureFileGivesItsSettingsAndWarnings) {
     EXPECT_EQ(take_log(), expected_log);
 
     const std::vector<std::pair<std::string, std::string>> settings = {
-        {"display.scale", "3"}, {"key", "a=b"},           {"empty.value", ""},
-        {"note", "1 # not a comment"}, {"inner key", "two  words"}, {"last.line", "tail"},
+        {"display.scale", "3"},      {"key", "a=b"},
+        {"empty.value", ""},         {"note", "1 # not a comment"},
+        {"inner key", "two  words"}, {"last.line", "tail"},
     };
     for (const auto& [key, value] : settings) EXPECT_EQ(yox::config::get_string(key), value) << key;
-    for (const char* absent : {"", "no equals sign here", "# comment", "key=a", "innerkey", "last.line "}) {
+    for (const char* absent :
+         {"", "no equals sign here", "# comment", "key=a", "innerkey", "last.line "}) {
         EXPECT_FALSE(yox::config::has(absent)) << absent;
     }
     EXPECT_TRUE(yox::config::has("empty.value"));
@@ -116,7 +120,8 @@ class ConfigText : public ConfigTest, public testing::WithParamInterface<TextCas
 TEST_P(ConfigText, StoresExactlyTheseSettings) {
     const TextCase& c = GetParam();
     ASSERT_TRUE(yox::config::load(write_file("case.cfg", c.bytes)));
-    for (const auto& [key, value] : c.settings) EXPECT_EQ(yox::config::get_string(key), value) << c.what;
+    for (const auto& [key, value] : c.settings)
+        EXPECT_EQ(yox::config::get_string(key), value) << c.what;
     std::size_t info_lines = 0;
     for (const auto& [level, message] : take_log()) info_lines += level == "INFO ";
     EXPECT_EQ(info_lines, c.settings.size()) << c.what;
@@ -127,10 +132,10 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         TextCase{"plain line feeds", "a = 1\nb = 2\n", {{"a", "1"}, {"b", "2"}}},
         TextCase{"carriage returns alone make one line", "a = 1\rb = 2\r", {{"a", "1\rb = 2"}}},
-        TextCase{"a NUL byte ends nothing", std::string("a = 1\0x\nb = 2\n", 14),
+        TextCase{"a NUL byte ends nothing",
+                 std::string("a = 1\0x\nb = 2\n", 14),
                  {{"a", std::string("1\0x", 3)}, {"b", "2"}}},
-        TextCase{"an empty file", "", {}},
-        TextCase{"only a line feed", "\n", {}}));
+        TextCase{"an empty file", "", {}}, TextCase{"only a line feed", "\n", {}}));
 
 TEST_F(ConfigTest, SecondLoadAddsAndOverrides) {
     ASSERT_TRUE(yox::config::load(write_file("one.cfg", "a = 1\nb = 2\n")));
@@ -185,8 +190,9 @@ TEST_F(ConfigTest, RefusesSpecialAndHugeFilesWithoutReadingThem) {
             const test_support::Deadline deadline(2);
             EXPECT_FALSE(yox::config::load(path));
         }
-        EXPECT_EQ(take_log(), (std::vector<LogEntry>{
-                                  {"WARN ", "Could not read config " + path + ": " + reason}}));
+        EXPECT_EQ(
+            take_log(),
+            (std::vector<LogEntry>{{"WARN ", "Could not read config " + path + ": " + reason}}));
     }
 }
 
@@ -211,8 +217,10 @@ TEST_F(ConfigTest, InitWithoutAPathIsSilentAndEmpties) {
     for (const char* value : {static_cast<const char*>(nullptr), ""}) {
         ASSERT_TRUE(yox::config::load(write_file("old.cfg", "stale = 1\n")));
         take_log();
-        if (value) setenv("YOX_CONFIG", value, 1);
-        else unsetenv("YOX_CONFIG");
+        if (value)
+            setenv("YOX_CONFIG", value, 1);
+        else
+            unsetenv("YOX_CONFIG");
         yox::config::_init();
         EXPECT_FALSE(yox::config::has("stale"));
         EXPECT_EQ(captured.str(), "");
@@ -291,27 +299,26 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 
 INSTANTIATE_TEST_SUITE_P(
     Values, ConfigGetter,
-    testing::Values(
-        GetterCase{Getter::BOOL, "1", 1}, GetterCase{Getter::BOOL, "TRUE", 1},
-        GetterCase{Getter::BOOL, "Yes", 1}, GetterCase{Getter::BOOL, "on", 1},
-        GetterCase{Getter::BOOL, "0", 0}, GetterCase{Getter::BOOL, "false", 0},
-        GetterCase{Getter::BOOL, "NO", 0}, GetterCase{Getter::BOOL, "Off", 0},
-        GetterCase{Getter::BOOL, "2", {}}, GetterCase{Getter::BOOL, "y", {}},
-        GetterCase{Getter::BOOL, "enabled", {}}, GetterCase{Getter::BOOL, "", {}},
-        GetterCase{Getter::BOOL, "\xc3\x9cN", {}},
-        GetterCase{Getter::INT, "+3", 3}, GetterCase{Getter::INT, "007", 7},
-        GetterCase{Getter::INT, "-12", -12}, GetterCase{Getter::INT, "2147483647", 2147483647},
-        GetterCase{Getter::INT, "-2147483648", -2147483648.0},
-        GetterCase{Getter::INT, "4.0", {}}, GetterCase{Getter::INT, "0x10", {}},
-        GetterCase{Getter::INT, "12abc", {}}, GetterCase{Getter::INT, "3000000000", {}},
-        GetterCase{Getter::INT, "2147483648", {}}, GetterCase{Getter::INT, "99999999999999999999", {}},
-        GetterCase{Getter::INT, "+", {}}, GetterCase{Getter::INT, "", {}},
-        GetterCase{Getter::INT, "1 2", {}},
-        GetterCase{Getter::FLOAT, "1e3", 1000}, GetterCase{Getter::FLOAT, "-2.5", -2.5},
-        GetterCase{Getter::FLOAT, "+.5", 0.5}, GetterCase{Getter::FLOAT, "inf", kInf},
-        GetterCase{Getter::FLOAT, "1.5x", {}}, GetterCase{Getter::FLOAT, "1e39", {}},
-        GetterCase{Getter::FLOAT, "abc", {}}, GetterCase{Getter::FLOAT, "", {}},
-        GetterCase{Getter::FLOAT, ".", {}}));
+    testing::Values(GetterCase{Getter::BOOL, "1", 1}, GetterCase{Getter::BOOL, "TRUE", 1},
+                    GetterCase{Getter::BOOL, "Yes", 1}, GetterCase{Getter::BOOL, "on", 1},
+                    GetterCase{Getter::BOOL, "0", 0}, GetterCase{Getter::BOOL, "false", 0},
+                    GetterCase{Getter::BOOL, "NO", 0}, GetterCase{Getter::BOOL, "Off", 0},
+                    GetterCase{Getter::BOOL, "2", {}}, GetterCase{Getter::BOOL, "y", {}},
+                    GetterCase{Getter::BOOL, "enabled", {}}, GetterCase{Getter::BOOL, "", {}},
+                    GetterCase{Getter::BOOL, "\xc3\x9cN", {}}, GetterCase{Getter::INT, "+3", 3},
+                    GetterCase{Getter::INT, "007", 7}, GetterCase{Getter::INT, "-12", -12},
+                    GetterCase{Getter::INT, "2147483647", 2147483647},
+                    GetterCase{Getter::INT, "-2147483648", -2147483648.0},
+                    GetterCase{Getter::INT, "4.0", {}}, GetterCase{Getter::INT, "0x10", {}},
+                    GetterCase{Getter::INT, "12abc", {}}, GetterCase{Getter::INT, "3000000000", {}},
+                    GetterCase{Getter::INT, "2147483648", {}},
+                    GetterCase{Getter::INT, "99999999999999999999", {}},
+                    GetterCase{Getter::INT, "+", {}}, GetterCase{Getter::INT, "", {}},
+                    GetterCase{Getter::INT, "1 2", {}}, GetterCase{Getter::FLOAT, "1e3", 1000},
+                    GetterCase{Getter::FLOAT, "-2.5", -2.5}, GetterCase{Getter::FLOAT, "+.5", 0.5},
+                    GetterCase{Getter::FLOAT, "inf", kInf}, GetterCase{Getter::FLOAT, "1.5x", {}},
+                    GetterCase{Getter::FLOAT, "1e39", {}}, GetterCase{Getter::FLOAT, "abc", {}},
+                    GetterCase{Getter::FLOAT, "", {}}, GetterCase{Getter::FLOAT, ".", {}}));
 
 TEST_F(ConfigTest, RejectedValueWarnsOnEveryCall) {
     ASSERT_TRUE(yox::config::load(write_file("r.cfg", "display.scale = big\n")));

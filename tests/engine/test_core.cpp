@@ -4,16 +4,15 @@
 #include "engine/input.h"
 #include "engine/log.h"
 #include "platform/testing.h"
-
 #include "tests/support/engine_start.h"
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -69,9 +68,7 @@ TEST(Run, StopsAfterTheCallThatExits) {
 
 // The real start-up on the dummy drivers, then events through SDL's queue and the pump.
 struct Engine : ::testing::Test {
-    static void SetUpTestSuite() {
-        test_support::start_engine(2);
-    }
+    static void SetUpTestSuite() { test_support::start_engine(2); }
 };
 
 TEST_F(Engine, OpensTheWindowAtTheScaleWithTheLogicalSize) {
@@ -145,11 +142,11 @@ TEST_F(Engine, PrintInfoLogsFourLinesInOrder) {
     yox::core::print_info();
     const char* name = SDL_GetRendererName(yox::display::get_renderer());
     ASSERT_NE(name, nullptr);
-    const std::string expected[] = {
-        "YOX Info", "========",
-        "SDL Version: " + std::to_string(SDL_MAJOR_VERSION) + "." +
-            std::to_string(SDL_MINOR_VERSION) + "." + std::to_string(SDL_MICRO_VERSION),
-        std::string("Renderer: ") + name};
+    const std::string expected[] = {"YOX Info", "========",
+                                    "SDL Version: " + std::to_string(SDL_MAJOR_VERSION) + "." +
+                                        std::to_string(SDL_MINOR_VERSION) + "." +
+                                        std::to_string(SDL_MICRO_VERSION),
+                                    std::string("Renderer: ") + name};
     // The message of each line, without its time stamp, level and colour codes.
     std::vector<std::string> messages;
     std::istringstream lines(log.str());

@@ -4,11 +4,11 @@
 #include "tests/support/engine_start.h"
 #include "tests/support/scratch.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdio>
 #include <sstream>
 #include <string>
+
+#include <gtest/gtest.h>
 
 namespace {
 

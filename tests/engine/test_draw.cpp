@@ -1,8 +1,6 @@
 #include "engine/draw.h"
 #include "engine/testing.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -16,6 +14,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include <unistd.h>  // alarm
 
@@ -44,9 +44,7 @@ TEST(PolygonFill, TriangulatesTheOutlinesItIsGiven) {
         {"all on one line", {{0, 0}, {1, 0}, {2, 0}, {3, 0}}, {0, 1, 2, 0, 2, 3}},
         // (1, 0) lies on the bottom edge: flagged reflex, it is passed over until the ear
         // at vertex 0 is cut, which makes it convex.
-        {"point on an edge",
-         {{0, 0}, {1, 0}, {2, 0}, {2, 2}, {0, 2}},
-         {4, 0, 1, 3, 4, 1, 3, 1, 2}},
+        {"point on an edge", {{0, 0}, {1, 0}, {2, 0}, {2, 2}, {0, 2}}, {4, 0, 1, 3, 4, 1, 3, 1, 2}},
     };
     std::vector<int> indices;
     for (const PolygonCase& c : cases) {
@@ -85,8 +83,8 @@ TEST(PolygonFill, RandomSimplePolygonsAreCoveredExactly) {
         ASSERT_EQ(indices.size(), static_cast<std::size_t>(3 * (n - 2))) << "round " << round;
         double covered = 0;
         for (std::size_t t = 0; t < indices.size(); t += 3)
-            covered += std::fabs(signed_area({points[indices[t]], points[indices[t + 1]],
-                                              points[indices[t + 2]]}));
+            covered += std::fabs(
+                signed_area({points[indices[t]], points[indices[t + 1]], points[indices[t + 2]]}));
         EXPECT_NEAR(covered, std::fabs(signed_area(points)), 1e-3) << "round " << round;
     }
 }
@@ -97,17 +95,16 @@ TEST(PolygonFill, RandomSimplePolygonsAreCoveredExactly) {
 double covered_area(const std::vector<Vec2<float>>& points, const std::vector<int>& indices) {
     double covered = 0;
     for (std::size_t t = 0; t + 2 < indices.size(); t += 3)
-        covered += std::fabs(signed_area({points[indices[t]], points[indices[t + 1]],
-                                          points[indices[t + 2]]}));
+        covered += std::fabs(
+            signed_area({points[indices[t]], points[indices[t + 1]], points[indices[t + 2]]}));
     return covered;
 }
 
 TEST(PolygonFill, AVertexOnTheEarsEdgeBlocksItAtFractionalCoordinates) {
     // Two rectangles side by side; (8, 8) and (8, 34.666668) lie on the line x = 8.
-    const std::vector<Vec2<float>> octagon = {{-18.666666f, 8},         {8, 8},
-                                              {8, -18.666666f},         {34.666668f, -18.666666f},
-                                              {34.666668f, 34.666668f}, {8, 34.666668f},
-                                              {8, 88},                  {-18.666666f, 88}};
+    const std::vector<Vec2<float>> octagon = {
+        {-18.666666f, 8},         {8, 8},          {8, -18.666666f}, {34.666668f, -18.666666f},
+        {34.666668f, 34.666668f}, {8, 34.666668f}, {8, 88},          {-18.666666f, 88}};
     std::vector<int> indices;
     detail::triangulate(octagon, indices);
     ASSERT_EQ(indices.size(), 18u);
@@ -166,8 +163,8 @@ std::vector<Vec2<float>> outline(const std::set<Cell>& cells, bool keep_straight
     const std::size_t n = loop.size();
     for (std::size_t i = 0; i < n; ++i) {
         const Cell p = loop[(i + n - 1) % n], c = loop[i], q = loop[(i + 1) % n];
-        const bool straight =
-            (c.first - p.first) * (q.second - c.second) == (c.second - p.second) * (q.first - c.first);
+        const bool straight = (c.first - p.first) * (q.second - c.second) ==
+                              (c.second - p.second) * (q.first - c.first);
         if (keep_straight || !straight)
             points.push_back({static_cast<float>(c.first), static_cast<float>(c.second)});
     }
@@ -180,8 +177,10 @@ std::set<Cell> grow(std::mt19937& rng, int count) {
     const std::vector<Cell> steps = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
     while (static_cast<int>(cells.size()) < count) {
         auto from = cells.begin();
-        std::advance(from, std::uniform_int_distribution<int>(0, static_cast<int>(cells.size()) - 1)(rng));
-        const Cell step = steps[std::uniform_int_distribution<std::size_t>(0, steps.size() - 1)(rng)];
+        std::advance(
+            from, std::uniform_int_distribution<int>(0, static_cast<int>(cells.size()) - 1)(rng));
+        const Cell step =
+            steps[std::uniform_int_distribution<std::size_t>(0, steps.size() - 1)(rng)];
         cells.insert({from->first + step.first, from->second + step.second});
     }
     return cells;
@@ -198,7 +197,7 @@ bool tiles(const std::vector<Vec2<float>>& points, const std::vector<int>& indic
 // starting vertex: the fault showed at scales such as 8/3, where vertices that lie on an ear's
 // edge are off it by a rounding.
 TEST(PolygonFill, OrthogonalPolygonsAtFractionalScalesAreTiledExactly) {
-    const float scales[] = {8.0f / 3.0f, 7.0f / 3.0f, 1.0f / 3.0f, 10.0f / 3.0f,
+    const float scales[] = {8.0f / 3.0f, 7.0f / 3.0f, 1.0f / 3.0f,  10.0f / 3.0f,
                             0.7f,        1.3f,        11.0f / 7.0f, 0.1f};
     std::mt19937 rng(2024);
     std::vector<int> indices;
@@ -211,7 +210,8 @@ TEST(PolygonFill, OrthogonalPolygonsAtFractionalScalesAreTiledExactly) {
         ++made;
         for (float scale : scales) {
             std::vector<Vec2<float>> points;
-            for (const auto& u : unit) points.push_back({u.x * scale - 7.0f * scale, u.y * scale + 0.25f});
+            for (const auto& u : unit)
+                points.push_back({u.x * scale - 7.0f * scale, u.y * scale + 0.25f});
             for (int winding = 0; winding < 2; ++winding) {
                 for (std::size_t shift = 0; shift < points.size(); ++shift) {
                     std::rotate(points.begin(), points.begin() + 1, points.end());
@@ -239,7 +239,8 @@ TEST(PolygonFill, StarShapedPolygonsWithFractionalVerticesAreTiledExactly) {
         const int n = 4 + round % 28;
         std::vector<Vec2<float>> points;
         for (int i = 0; i < n; ++i) {
-            const float angle = 6.2831853f * (static_cast<float>(i) + jitter(rng)) / static_cast<float>(n);
+            const float angle =
+                6.2831853f * (static_cast<float>(i) + jitter(rng)) / static_cast<float>(n);
             const float r = radius(rng);
             points.push_back({13.37f + r * std::cos(angle), -7.1f + r * std::sin(angle)});
         }
@@ -354,7 +355,9 @@ TEST(Circle, LargeCirclesShowTheSteppedPointsThatFallOnTheTarget) {
     struct Case {
         float cx, cy, r;
     };
-    const Case cases[] = {{3500, 400, 3000}, {3500.25f, 400.5f, 2999.5f}, {-1500, -1500, 2500},
+    const Case cases[] = {{3500, 400, 3000},
+                          {3500.25f, 400.5f, 2999.5f},
+                          {-1500, -1500, 2500},
                           {512, 3000, 2700.75f}};
     std::vector<SDL_FPoint> stepped, direct;
     for (const Case& c : cases) {

@@ -6,8 +6,6 @@
 #include "game/controls.h"
 #include "platform/testing.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -18,6 +16,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -233,16 +233,17 @@ TEST_F(Pads, TheLastDeviceFollowsOnlyTheEventsThatCount) {
         InputDevice expected;
     };
     const Case cases[] = {
-        {"pad button", [&] { seam::set_virtual_gamepad_button(id, SDL_GAMEPAD_BUTTON_SOUTH, true); },
+        {"pad button",
+         [&] { seam::set_virtual_gamepad_button(id, SDL_GAMEPAD_BUTTON_SOUTH, true); },
          InputDevice::CONTROLLER},
         {"wheel", [] { _mouse_wheel(1.0f); }, InputDevice::CONTROLLER},
         {"key repeat", [] { _key_down(SDL_SCANCODE_A, true); }, InputDevice::CONTROLLER},
         {"key release", [] { _key_up(SDL_SCANCODE_A); }, InputDevice::CONTROLLER},
         {"mouse release", [] { _mouse_button_up(1); }, InputDevice::CONTROLLER},
         {"text", [] { _append_text("x"); }, InputDevice::CONTROLLER},
-        {"motion without distance", [] { _mouse_motion(5, 5, 0, 0); },
-         InputDevice::KEYBOARD_MOUSE},
-        {"pad release", [&] { seam::set_virtual_gamepad_button(id, SDL_GAMEPAD_BUTTON_SOUTH, false); },
+        {"motion without distance", [] { _mouse_motion(5, 5, 0, 0); }, InputDevice::KEYBOARD_MOUSE},
+        {"pad release",
+         [&] { seam::set_virtual_gamepad_button(id, SDL_GAMEPAD_BUTTON_SOUTH, false); },
          InputDevice::KEYBOARD_MOUSE},
         {"x inside the dead zone, stick outside",
          [&] {
@@ -254,7 +255,8 @@ TEST_F(Pads, TheLastDeviceFollowsOnlyTheEventsThatCount) {
         {"trigger inside the dead zone",
          [&] { seam::set_virtual_gamepad_axis(id, SDL_GAMEPAD_AXIS_LEFT_TRIGGER, raw(0.1f)); },
          InputDevice::KEYBOARD_MOUSE},
-        {"first key press", [] { _key_down(static_cast<SDL_Scancode>(Key::B), false); }, InputDevice::KEYBOARD_MOUSE},
+        {"first key press", [] { _key_down(static_cast<SDL_Scancode>(Key::B), false); },
+         InputDevice::KEYBOARD_MOUSE},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -350,7 +352,8 @@ TEST_F(Pads, TheEnginesPadsConvergeToThePluggedOnesAfterEveryBurst) {
             seam::set_virtual_gamepad_button(id, SDL_GAMEPAD_BUTTON_SOUTH, true);
         yox::core::update();
         for (const auto& [id, name] : plugged)
-            ASSERT_TRUE(get_controller_button_down(slots.at(name), ControllerButton::SOUTH)) << name;
+            ASSERT_TRUE(get_controller_button_down(slots.at(name), ControllerButton::SOUTH))
+                << name;
         for (const auto& [id, name] : plugged)
             seam::set_virtual_gamepad_button(id, SDL_GAMEPAD_BUTTON_SOUTH, false);
         yox::core::update();

@@ -1,10 +1,10 @@
 #include "engine/input.h"
 #include "engine/internal.h"
 
-#include <gtest/gtest.h>
-
 #include <functional>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -21,7 +21,11 @@ struct KeyStep {
 TEST(Keyboard, EdgesLastOneStepAndLevelsPersist) {
     const std::vector<KeyStep> steps = {
         // Tap within one pump: both edges, not held.
-        {[] { _key_down(space, false); _key_up(space); }, true, true, true, true, true},
+        {[] {
+             _key_down(space, false);
+             _key_up(space);
+         },
+         true, true, true, true, true},
         {[] {}, false, false, false, false, false},
         // Hold with system repeats, then release.
         {[] { _key_down(space, false); }, true, true, false, true, true},

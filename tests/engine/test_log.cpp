@@ -1,9 +1,6 @@
 #include "engine/log.h"
 #include "engine/util.h"
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
@@ -12,6 +9,9 @@
 #include <regex>
 #include <sstream>
 #include <string>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -61,19 +61,24 @@ TEST_P(LogLine, IsLaidOutByteForByte) {
 
 INSTANTIATE_TEST_SUITE_P(
     Levels, LogLine,
-    testing::Values(
-        LineCase{0, "\x1b[2m[14:03:07.042]\x1b[0m \x1b[1m\x1b[96m[DEBUG]\x1b[0m "
-                    "\x1b[96mConfig: display.scale = 2\x1b[0m\n"},
-        LineCase{1, "\x1b[2m[14:03:07.042]\x1b[0m \x1b[1m\x1b[97m[INFO ]\x1b[0m "
-                    "\x1b[97mConfig: display.scale = 2\x1b[0m\n"},
-        LineCase{2, "\x1b[2m[14:03:07.042]\x1b[0m \x1b[1m\x1b[93m[WARN ]\x1b[0m "
-                    "\x1b[93mConfig: display.scale = 2\x1b[0m\n"},
-        LineCase{3, "\x1b[2m[14:03:07.042]\x1b[0m \x1b[1m\x1b[91m[ERROR]\x1b[0m "
-                    "\x1b[91mConfig: display.scale = 2\x1b[0m\n"},
-        LineCase{4, "\x1b[2m[14:03:07.042]\x1b[0m \x1b[1m\x1b[0m[?????]\x1b[0m "
-                    "\x1b[0mConfig: display.scale = 2\x1b[0m\n"},
-        LineCase{-1, "\x1b[2m[14:03:07.042]\x1b[0m \x1b[1m\x1b[0m[?????]\x1b[0m "
-                     "\x1b[0mConfig: display.scale = 2\x1b[0m\n"}));
+    testing::Values(LineCase{0,
+                             "\x1b[2m[14:03:07.042]\x1b[0m \x1b[1m\x1b[96m[DEBUG]\x1b[0m "
+                             "\x1b[96mConfig: display.scale = 2\x1b[0m\n"},
+                    LineCase{1,
+                             "\x1b[2m[14:03:07.042]\x1b[0m \x1b[1m\x1b[97m[INFO ]\x1b[0m "
+                             "\x1b[97mConfig: display.scale = 2\x1b[0m\n"},
+                    LineCase{2,
+                             "\x1b[2m[14:03:07.042]\x1b[0m \x1b[1m\x1b[93m[WARN ]\x1b[0m "
+                             "\x1b[93mConfig: display.scale = 2\x1b[0m\n"},
+                    LineCase{3,
+                             "\x1b[2m[14:03:07.042]\x1b[0m \x1b[1m\x1b[91m[ERROR]\x1b[0m "
+                             "\x1b[91mConfig: display.scale = 2\x1b[0m\n"},
+                    LineCase{4,
+                             "\x1b[2m[14:03:07.042]\x1b[0m \x1b[1m\x1b[0m[?????]\x1b[0m "
+                             "\x1b[0mConfig: display.scale = 2\x1b[0m\n"},
+                    LineCase{-1,
+                             "\x1b[2m[14:03:07.042]\x1b[0m \x1b[1m\x1b[0m[?????]\x1b[0m "
+                             "\x1b[0mConfig: display.scale = 2\x1b[0m\n"}));
 
 struct TimeCase {
     std::int64_t unix_ns;
@@ -88,12 +93,11 @@ TEST_P(LogTime, ShowsLocalTimeToTheMillisecond) {
     EXPECT_EQ(yox::log::format_time(GetParam().unix_ns), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Times, LogTime,
-    testing::Values(TimeCase{kAfternoon + 7 * kMs, "14:03:07.007"},
-                    TimeCase{kAfternoon + 999 * kMs + 999999, "14:03:07.999"},
-                    TimeCase{1709942400 * kSecond + kSecond, "00:00:01.000"},
-                    TimeCase{1709942400 * kSecond - 1, "23:59:59.999"}));
+INSTANTIATE_TEST_SUITE_P(Times, LogTime,
+                         testing::Values(TimeCase{kAfternoon + 7 * kMs, "14:03:07.007"},
+                                         TimeCase{kAfternoon + 999 * kMs + 999999, "14:03:07.999"},
+                                         TimeCase{1709942400 * kSecond + kSecond, "00:00:01.000"},
+                                         TimeCase{1709942400 * kSecond - 1, "23:59:59.999"}));
 
 TEST_F(LogTest, TimeFollowsTheLocalZone) {
     setenv("TZ", "UTC-2", 1);  // POSIX sign: two hours east of UTC
@@ -135,9 +139,10 @@ TEST_F(LogTest, LevelFunctionsWriteAtTheirLevel) {
     yox::log::info("i");
     yox::log::warn("w");
     yox::log::error("e");
-    EXPECT_EQ(captured_at_midnight(),
-              yox::log::format_line(Level::DEBUG, "d", 0) + yox::log::format_line(Level::INFO, "i", 0) +
-                  yox::log::format_line(Level::WARN, "w", 0) + yox::log::format_line(Level::ERROR, "e", 0));
+    EXPECT_EQ(captured_at_midnight(), yox::log::format_line(Level::DEBUG, "d", 0) +
+                                          yox::log::format_line(Level::INFO, "i", 0) +
+                                          yox::log::format_line(Level::WARN, "w", 0) +
+                                          yox::log::format_line(Level::ERROR, "e", 0));
 }
 
 TEST_F(LogTest, DebugIsDroppedByDefault) {
@@ -150,10 +155,11 @@ TEST_F(LogTest, FormatOverloadsFillPlaceholdersAndPlainTextKeepsBraces) {
     yox::log::error("Mixer: {}", "no device");
     yox::log::warn("literal {} stays");
     yox::log::warn(std::string("and {0} here"));
-    EXPECT_EQ(captured_at_midnight(), yox::log::format_line(Level::WARN, "Gamepad 3 removed", 0) +
-                                          yox::log::format_line(Level::ERROR, "Mixer: no device", 0) +
-                                          yox::log::format_line(Level::WARN, "literal {} stays", 0) +
-                                          yox::log::format_line(Level::WARN, "and {0} here", 0));
+    EXPECT_EQ(captured_at_midnight(),
+              yox::log::format_line(Level::WARN, "Gamepad 3 removed", 0) +
+                  yox::log::format_line(Level::ERROR, "Mixer: no device", 0) +
+                  yox::log::format_line(Level::WARN, "literal {} stays", 0) +
+                  yox::log::format_line(Level::WARN, "and {0} here", 0));
 }
 
 std::string bar(int full) {
@@ -206,8 +212,9 @@ void abort_headless(Level threshold, const std::string& message) {
 }
 
 TEST(AbortOnError, LogsAnErrorLineAndExitsWithMinusOne) {
-    EXPECT_EXIT(abort_headless(Level::INFO, "Missing texture {x}"), testing::ExitedWithCode(255),
-                testing::HasSubstr("\x1b[1m\x1b[91m[ERROR]\x1b[0m \x1b[91mMissing texture {x}\x1b[0m\n"));
+    EXPECT_EXIT(
+        abort_headless(Level::INFO, "Missing texture {x}"), testing::ExitedWithCode(255),
+        testing::HasSubstr("\x1b[1m\x1b[91m[ERROR]\x1b[0m \x1b[91mMissing texture {x}\x1b[0m\n"));
 }
 
 TEST(AbortOnError, StillExitsWhenTheThresholdHidesErrors) {

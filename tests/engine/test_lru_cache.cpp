@@ -1,12 +1,12 @@
 #include "engine/lru_cache.h"
 
-#include <gtest/gtest.h>
-
 #include <memory>
 #include <set>
 #include <sstream>
 #include <string>
 #include <string_view>
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -20,8 +20,10 @@ std::string run_ops(std::size_t capacity, const std::string& ops) {
     int serial = 0;
     while (words >> op) {
         const std::string key = op.substr(1);
-        if (op[0] == 'p') cache.put(key, std::make_shared<int>(++serial));
-        else cache.get(key);
+        if (op[0] == 'p')
+            cache.put(key, std::make_shared<int>(++serial));
+        else
+            cache.get(key);
     }
     std::string left;
     for (char c = 'A'; c <= 'H'; ++c) {

@@ -7,10 +7,7 @@
 #include "engine/game_object.h"
 #include "engine/testing.h"
 #include "engine/util.h"
-
 #include "tests/support/engine_start.h"
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
@@ -20,6 +17,8 @@
 #include <map>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -77,9 +76,7 @@ std::map<int, int> lit_values(const Pixels& p) {
 const Color translucent{255, 255, 255, 128};
 
 struct Primitives : ::testing::Test {
-    static void SetUpTestSuite() {
-        test_support::start_engine();
-    }
+    static void SetUpTestSuite() { test_support::start_engine(); }
     static void TearDownTestSuite() { core::shutdown(); }
 
     // What one blend of the translucent colour over black gives on this renderer, through
@@ -116,15 +113,36 @@ TEST_F(Primitives, TranslucentShapesBlendEveryPixelOnce) {
     };
     const Case cases[] = {
         // 30 × 20 with bands of 4: the ring around a 22 × 12 hole.
-        {"thick outline", [] { draw::rect({{10, 10}, {30, 20}}, translucent, 4.0f); },
+        {"thick outline",
+         [] {
+             draw::rect({{10, 10}, {30, 20}}, translucent, 4.0f);
+         },
          30 * 20 - 22 * 12},
         // Bands clamped to half the height: a filled 10 × 4 rectangle.
-        {"thickness beyond half", [] { draw::rect({{10, 10}, {10, 4}}, translucent, 3.0f); }, 40},
-        {"no height", [] { draw::rect({{10, 10}, {20, 0}}, translucent, 3.0f); }, 0},
-        {"outline circle", [] { draw::circle({32, 32}, 20, translucent); },
+        {"thickness beyond half",
+         [] {
+             draw::rect({{10, 10}, {10, 4}}, translucent, 3.0f);
+         },
+         40},
+        {"no height",
+         [] {
+             draw::rect({{10, 10}, {20, 0}}, translucent, 3.0f);
+         },
+         0},
+        {"outline circle",
+         [] {
+             draw::circle({32, 32}, 20, translucent);
+         },
          static_cast<int>(points.size())},
-        {"filled circle", [] { draw::circle_fill({32, 32}, 20, translucent); }, span_pixels},
-        {"rotated rectangle", [] { draw::rect_fill_rotate({{10, 10}, {30, 20}}, 0.7f, translucent); },
+        {"filled circle",
+         [] {
+             draw::circle_fill({32, 32}, 20, translucent);
+         },
+         span_pixels},
+        {"rotated rectangle",
+         [] {
+             draw::rect_fill_rotate({{10, 10}, {30, 20}}, 0.7f, translucent);
+         },
          -1, true},
         // The L of (0, 0) (2, 0) (2, 1) (1, 1) (1, 2) (0, 2) at 20 pixels a unit.
         {"filled L",
@@ -156,7 +174,9 @@ TEST_F(Primitives, TranslucentShapesBlendEveryPixelOnce) {
 }
 
 TEST_F(Primitives, ThickOutlineLeavesItsInsideUntouched) {
-    const Pixels p = draw_into_target(64, 64, [] { draw::rect({{10, 10}, {30, 20}}, translucent, 4.0f); });
+    const Pixels p = draw_into_target(64, 64, [] {
+        draw::rect({{10, 10}, {30, 20}}, translucent, 4.0f);
+    });
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 64; ++x) {
             const bool in_quad = x >= 10 && x < 40 && y >= 10 && y < 30;
@@ -178,7 +198,8 @@ bool inside_even_odd(const std::vector<Vec2<float>>& p, double x, double y) {
 double distance_to_segment(Vec2<float> a, Vec2<float> b, double x, double y) {
     const double ax = a.x, ay = a.y, dx = b.x - ax, dy = b.y - ay;
     const double length2 = dx * dx + dy * dy;
-    const double t = std::clamp(length2 > 0 ? ((x - ax) * dx + (y - ay) * dy) / length2 : 0.0, 0.0, 1.0);
+    const double t =
+        std::clamp(length2 > 0 ? ((x - ax) * dx + (y - ay) * dy) / length2 : 0.0, 0.0, 1.0);
     return std::hypot(x - ax - t * dx, y - ay - t * dy);
 }
 
@@ -212,21 +233,41 @@ TEST_F(Primitives, FilledPolygonsCoverTheEvenOddInsideOnce) {
     const Case cases[] = {
         // Two rectangles side by side, (8, 8) and (8, 34.666668) on the line x = 8.
         {"two rectangles",
-         {{-18.666666f, 8}, {8, 8}, {8, -18.666666f}, {34.666668f, -18.666666f},
-          {34.666668f, 34.666668f}, {8, 34.666668f}, {8, 88}, {-18.666666f, 88}}},
-        {"L of three cells",
-         on_grid({{1, 2}, {1, -1}, {0, -1}, {0, 0}, {-2, 0}, {-2, 2}}, 38.0f / 3.0f, {50.0f, 40.0f})},
-        {"staircase",
-         on_grid({{-1, 2}, {-1, 4}, {0, 4}, {0, 2}, {1, 2}, {1, 1}, {2, 1}, {2, 0}, {0, 0},
-                  {0, -1}, {-1, -1}, {-1, 0}, {-2, 0}, {-2, 1}, {-3, 1}, {-3, 2}},
-                 77.0f / 7.0f, {50.0f, 20.25f})},
+         {{-18.666666f, 8},
+          {8, 8},
+          {8, -18.666666f},
+          {34.666668f, -18.666666f},
+          {34.666668f, 34.666668f},
+          {8, 34.666668f},
+          {8, 88},
+          {-18.666666f, 88}}},
+        {"L of three cells", on_grid({{1, 2}, {1, -1}, {0, -1}, {0, 0}, {-2, 0}, {-2, 2}},
+                                     38.0f / 3.0f, {50.0f, 40.0f})},
+        {"staircase", on_grid({{-1, 2},
+                               {-1, 4},
+                               {0, 4},
+                               {0, 2},
+                               {1, 2},
+                               {1, 1},
+                               {2, 1},
+                               {2, 0},
+                               {0, 0},
+                               {0, -1},
+                               {-1, -1},
+                               {-1, 0},
+                               {-2, 0},
+                               {-2, 1},
+                               {-3, 1},
+                               {-3, 2}},
+                              77.0f / 7.0f, {50.0f, 20.25f})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::vector<Vec2<float>>& points = c.points;
         std::vector<int> triangles;
         draw::detail::triangulate(points, triangles);
-        const Pixels p = draw_into_target(128, 128, [&] { draw::polygon_fill(points, translucent); });
+        const Pixels p =
+            draw_into_target(128, 128, [&] { draw::polygon_fill(points, translucent); });
         int compared = 0, wrong = 0;
         for (int y = 0; y < 128; ++y)
             for (int x = 0; x < 128; ++x) {
@@ -235,7 +276,8 @@ TEST_F(Primitives, FilledPolygonsCoverTheEvenOddInsideOnce) {
                 ++compared;
                 const int expected = inside_even_odd(points, px, py) ? once : 0;
                 if (std::abs(p.at(x, y) - expected) > 1 && wrong++ < 5)
-                    ADD_FAILURE() << "pixel " << x << ", " << y << ": " << int(p.at(x, y)) << " for " << expected;
+                    ADD_FAILURE() << "pixel " << x << ", " << y << ": " << int(p.at(x, y))
+                                  << " for " << expected;
             }
         EXPECT_EQ(wrong, 0);
         EXPECT_GT(compared, 1000);
@@ -342,11 +384,13 @@ TEST_F(Primitives, FlipFlagsMirrorTheirOwnAxis) {
         bool h, v;
         int red_x, red_y;  // where the red quadrant lands, in 8 × 8 output at (8, 8)
     };
-    const Case cases[] = {{false, false, 9, 9}, {true, false, 13, 9}, {false, true, 9, 13},
-                          {true, true, 13, 13}};
+    const Case cases[] = {
+        {false, false, 9, 9}, {true, false, 13, 9}, {false, true, 9, 13}, {true, true, 13, 13}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.h << c.v);
-        const Pixels flipped = draw_into_target(24, 24, [&] { draw::sprite_flip(texture, {8, 8}, c.h, c.v); });
+        const Pixels flipped = draw_into_target(24, 24, [&] {
+            draw::sprite_flip(texture, {8, 8}, c.h, c.v);
+        });
         EXPECT_EQ(flipped.at(c.red_x, c.red_y), 255);
         const Pixels rotated = draw_into_target(24, 24, [&] {
             draw::stretch_sprite_rotate(texture, {{8, 8}, {8, 8}}, 0.0f, c.h, c.v);
@@ -358,7 +402,9 @@ TEST_F(Primitives, FlipFlagsMirrorTheirOwnAxis) {
 
 // The window shows the logical space at twice its size; the text path follows that scale.
 struct ScaledText : ::testing::Test {
-    static void SetUpTestSuite() { test_support::start_engine_with_settings("display.scale = 2\n"); }
+    static void SetUpTestSuite() {
+        test_support::start_engine_with_settings("display.scale = 2\n");
+    }
     static void TearDownTestSuite() { core::shutdown(); }
     void SetUp() override { draw::clear_text_cache(); }
 };
@@ -383,7 +429,9 @@ TEST_F(ScaledText, SmoothFontsRenderFromAnEnlargedCopyAtTheBaseSize) {
     int w = 0, h = 0;
     ASSERT_TRUE(TTF_GetStringSize(font.get(), "HI", 0, &w, &h));
 
-    const Pixels p = draw_on_window([&] { draw::text(font, "HI", {100, 100}, {255, 255, 255, 255}); });
+    const Pixels p = draw_on_window([&] {
+        draw::text(font, "HI", {100, 100}, {255, 255, 255, 255});
+    });
     ASSERT_EQ(p.w, 2048);
     EXPECT_EQ(draw::detail::scaled_font_cache_size(), 1u);
     const Coverage got = coverage(p);
@@ -402,7 +450,9 @@ TEST_F(ScaledText, SmoothFontsRenderFromAnEnlargedCopyAtTheBaseSize) {
 TEST_F(ScaledText, PixelFontsAndOffScreenTargetsKeepTheBaseFont) {
     ASSERT_FLOAT_EQ(display::get_scale().x, 2.0f);
     auto pixel = assets::load_font(font_path, 16.0f, FontStyle::PIXEL);
-    const Pixels p = draw_on_window([&] { draw::text(pixel, "HI", {100, 100}, {255, 255, 255, 255}); });
+    const Pixels p = draw_on_window([&] {
+        draw::text(pixel, "HI", {100, 100}, {255, 255, 255, 255});
+    });
     EXPECT_EQ(draw::detail::scaled_font_cache_size(), 0u);
     EXPECT_GT(coverage(p).count, 0);
     EXPECT_EQ(soft_pixels(p), 0);  // nearest filtering

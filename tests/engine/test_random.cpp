@@ -1,6 +1,5 @@
 #include "engine/random.h"
-
-#include <gtest/gtest.h>
+#include "engine/testing.h"
 
 #include <cmath>
 #include <cstdint>
@@ -8,7 +7,7 @@
 #include <set>
 #include <vector>
 
-#include "engine/testing.h"
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -48,8 +47,8 @@ TEST(RandomUnit, MapsEachOutputToItsRealAndRedrawsWhenItRoundsToOne) {
         {{0x40000000u}, 0.25f, 1},
         {{0x80000000u}, 0.5f, 1},
         {{0xFFFFFF00u}, below_one, 1},
-        {{0xFFFFFF7Fu}, below_one, 1},            // rounds down to the last float below 2^32
-        {{0xFFFFFF80u, 0x40000000u}, 0.25f, 2},   // rounds up to 2^32, so 1.0: drawn again
+        {{0xFFFFFF7Fu}, below_one, 1},           // rounds down to the last float below 2^32
+        {{0xFFFFFF80u, 0x40000000u}, 0.25f, 2},  // rounds up to 2^32, so 1.0: drawn again
         {{0xFFFFFFFFu, 0xFFFFFFC0u, 0u}, 0.0f, 3},
     };
     for (const auto& c : cases) {
@@ -65,7 +64,7 @@ TEST(RandomBetween, RealNeverReachesTheUpperBound) {
         float a, b;
     };
     // low + (high - low) * (1 - 2^-24) rounds to high for all but the last two ranges
-    const Case cases[] = {{1.0f, 2.0f}, {2.0f, 1.0f}, {3.0f, 4.0f},  {10.0f, 11.0f},
+    const Case cases[] = {{1.0f, 2.0f},   {2.0f, 1.0f}, {3.0f, 4.0f}, {10.0f, 11.0f},
                           {-2.0f, -1.0f}, {0.0f, 1.0f}, {-1.0f, 1.0f}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.a << ", " << c.b);
@@ -78,7 +77,8 @@ TEST(RandomBetween, RealNeverReachesTheUpperBound) {
 }
 
 TEST(RandomBetween, RealStartsAtTheSmallerBoundWhateverTheOrder) {
-    for (auto [a, b, low] : {std::tuple{2.0f, 5.0f, 2.0f}, {5.0f, 2.0f, 2.0f}, {-1.0f, -4.0f, -4.0f}}) {
+    for (auto [a, b, low] :
+         {std::tuple{2.0f, 5.0f, 2.0f}, {5.0f, 2.0f, 2.0f}, {-1.0f, -4.0f, -4.0f}}) {
         Script script({0u, 0x80000000u});
         EXPECT_EQ(rnd::between(a, b), low);
         EXPECT_EQ(rnd::between(a, b), low + (std::max(a, b) - low) * 0.5f);
@@ -108,8 +108,8 @@ TEST(RandomChance, ComparesOneDrawWithP) {
         bool expected;
     };
     const Case cases[] = {
-        {0u, 0.0f, false},          {0u, -1.0f, false},         {0xFFFFFF00u, 1.0f, true},
-        {0xFFFFFF00u, 2.0f, true},  {0x40000000u, 0.25f, false}, {0x3FFFFF00u, 0.25f, true},
+        {0u, 0.0f, false},           {0u, -1.0f, false},          {0xFFFFFF00u, 1.0f, true},
+        {0xFFFFFF00u, 2.0f, true},   {0x40000000u, 0.25f, false}, {0x3FFFFF00u, 0.25f, true},
         {0x80000000u, 0.25f, false}, {0u, 0.25f, true},
     };
     for (const auto& c : cases) {

@@ -6,13 +6,13 @@
 #include "engine/draw.h"
 #include "engine/sound.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
+
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,11 +1,11 @@
 #include "engine/scene.h"
 
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <deque>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -102,8 +102,8 @@ TEST_F(SceneLoop, ASwitchRunsCleanupThenInitBeforeTheNewSceneUpdates) {
     a->on_update = [this](RecordingScene&) { manager.set_next_scene(2); };
     script({16 * ms});
     manager.start();
-    const std::vector<std::string> expected = {"a.init", "a.update", "a.cleanup", "b.init",
-                                               "b.update", "b.draw", "b.cleanup"};
+    const std::vector<std::string> expected = {"a.init",   "a.update", "a.cleanup", "b.init",
+                                               "b.update", "b.draw",   "b.cleanup"};
     EXPECT_EQ(log, expected);
 }
 
@@ -114,8 +114,8 @@ TEST_F(SceneLoop, RequestingTheCurrentSceneRestartsIt) {
     };
     script({16 * ms});
     manager.start();
-    const std::vector<std::string> expected = {"a.init",  "a.update", "a.cleanup", "a.init",
-                                               "a.update", "a.draw",  "a.cleanup"};
+    const std::vector<std::string> expected = {"a.init",   "a.update", "a.cleanup", "a.init",
+                                               "a.update", "a.draw",   "a.cleanup"};
     EXPECT_EQ(log, expected);
 }
 
@@ -161,7 +161,8 @@ TEST_F(SceneLoop, FramesPerSecondAdvanceByWholeSeconds) {
 }
 
 struct CountingObject : yox::game::GameObject {
-    CountingObject(std::vector<std::string>& log, std::string name) : log(log), name(std::move(name)) {}
+    CountingObject(std::vector<std::string>& log, std::string name)
+        : log(log), name(std::move(name)) {}
     void update(float) override { log.push_back(name + ".update"); }
     void draw() override { log.push_back(name + ".draw"); }
     std::vector<std::string>& log;

@@ -1,21 +1,18 @@
 #include "engine/core.h"
 #include "engine/internal.h"
 #include "engine/log.h"
-#include "engine/testing.h"
 #include "engine/sound.h"
+#include "engine/testing.h"
 #include "platform/testing.h"
-
 #include "tests/support/engine_start.h"
 #include "tests/support/scratch.h"
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -27,6 +24,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -133,8 +132,11 @@ TEST_F(Sound, PlayAtFadesBeyondTheScreenEdges) {
         bool plays;
         float gain;
     };
-    const Case cases[] = {{512.0f, true, 0.8f}, {0.0f, true, 0.8f}, {1536.0f, true, 0.4f},
-                          {-1024.0f, false, 0.0f}, {2100.0f, false, 0.0f}};
+    const Case cases[] = {{512.0f, true, 0.8f},
+                          {0.0f, true, 0.8f},
+                          {1536.0f, true, 0.4f},
+                          {-1024.0f, false, 0.0f},
+                          {2100.0f, false, 0.0f}};
     for (const Case& c : cases) {
         const SoundHandle h = play_at(tone, c.x, 0.8f);
         EXPECT_EQ(h.index >= 0, c.plays) << c.x;
@@ -172,7 +174,7 @@ TEST_F(Sound, DuckingRampsHoldsAndRecovers) {
     EXPECT_FLOAT_EQ(detail::sent_music_gain(), 1.0f);
     // Times exact in binary: steps of 1/16 s, a 0.25 s ramp, held for 0.75 s.
     duck(Bus::MUSIC, 0.5f, 0.75f, 0.25f);
-    const float expected[] = {0.75f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f,
+    const float expected[] = {0.75f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f,  0.5f,
                               0.5f,  0.5f, 0.5f, 0.5f, 0.5f, 0.75f, 1.0f};
     for (int i = 0; i < 14; ++i) {
         sdl3::seam::freeze_ticks_ns(t0 + 62'500'000ull * static_cast<std::uint64_t>(i + 1));
@@ -239,67 +241,129 @@ TEST_F(Sound, PlacementFollowsTheSourceTheListenerTheCurveTheModeAndTheMotion) {
     };
     const Case cases[] = {
         {.what = "within the minimum distance the pan is the offset against it",
-         .source = {50.0f, 0.0f}, .pan = 0.4f},
+         .source = {50.0f, 0.0f},
+         .pan = 0.4f},
         {.what = "500 right pans 0.8 at the INVERSE factor",
-         .source = {500.0f, 0.0f}, .pan = 0.8f, .gain = at_500},
+         .source = {500.0f, 0.0f},
+         .pan = 0.8f,
+         .gain = at_500},
         {.what = "the offset counts from the listener",
-         .listener = {200.0f, 100.0f}, .source = {-100.0f, 100.0f}, .pan = -0.8f,
+         .listener = {200.0f, 100.0f},
+         .source = {-100.0f, 100.0f},
+         .pan = -0.8f,
          .gain = (100.0f / 300.0f - 0.1f) / 0.9f},
         {.what = "LINEAR halfway between the distances",
-         .source = {330.0f, 440.0f}, .attenuation = linear, .pan = 0.48f, .gain = 0.5f},
+         .source = {330.0f, 440.0f},
+         .attenuation = linear,
+         .pan = 0.48f,
+         .gain = 0.5f},
         {.what = "INVERSE_SQUARE",
-         .source = {-120.0f, 160.0f}, .attenuation = inverse_square, .pan = -0.48f,
+         .source = {-120.0f, 160.0f},
+         .attenuation = inverse_square,
+         .pan = -0.48f,
          .gain = (0.25f - 0.01f) / 0.99f},
         {.what = "at the maximum distance silent, still placed",
-         .source = {0.0f, -1000.0f}, .pan = 0.0f, .gain = 0.0f},
+         .source = {0.0f, -1000.0f},
+         .pan = 0.0f,
+         .gain = 0.0f},
         {.what = "3D: the screen's y is the 3D z",
-         .listener = {10.0f, 20.0f}, .source = {40.0f, 60.0f}, .mode = SpatialMode::POSITIONAL_3D,
+         .listener = {10.0f, 20.0f},
+         .source = {40.0f, 60.0f},
+         .mode = SpatialMode::POSITIONAL_3D,
          .direction = {0.6f, 0.0f, 0.8f}},
         {.what = "3D: left and up, at the INVERSE factor",
-         .source = {-300.0f, -400.0f}, .attenuation = inverse, .mode = SpatialMode::POSITIONAL_3D,
-         .direction = {-0.6f, 0.0f, -0.8f}, .gain = at_500},
+         .source = {-300.0f, -400.0f},
+         .attenuation = inverse,
+         .mode = SpatialMode::POSITIONAL_3D,
+         .direction = {-0.6f, 0.0f, -0.8f},
+         .gain = at_500},
         {.what = "3D at the listener: no direction and no Doppler",
-         .listener = {5.0f, 5.0f}, .source = {5.0f, 5.0f}, .source_velocity = {-300.0f, 0.0f},
+         .listener = {5.0f, 5.0f},
+         .source = {5.0f, 5.0f},
+         .source_velocity = {-300.0f, 0.0f},
          .mode = SpatialMode::POSITIONAL_3D},
         {.what = "3D with Doppler",
-         .source = {0.0f, 500.0f}, .source_velocity = {0.0f, -300.0f},
-         .mode = SpatialMode::POSITIONAL_3D, .direction = {0.0f, 0.0f, 1.0f}, .gain = at_500,
+         .source = {0.0f, 500.0f},
+         .source_velocity = {0.0f, -300.0f},
+         .mode = SpatialMode::POSITIONAL_3D,
+         .direction = {0.0f, 0.0f, 1.0f},
+         .gain = at_500,
          .ratio = 3000.0f / 2700.0f},
         {.what = "an approaching source raises the pitch",
-         .source = {500.0f, 0.0f}, .source_velocity = {-300.0f, 0.0f}, .pan = 0.8f,
-         .gain = at_500, .ratio = 3000.0f / 2700.0f},
+         .source = {500.0f, 0.0f},
+         .source_velocity = {-300.0f, 0.0f},
+         .pan = 0.8f,
+         .gain = at_500,
+         .ratio = 3000.0f / 2700.0f},
         {.what = "a receding source lowers it, times the pitch",
-         .source = {0.0f, -400.0f}, .source_velocity = {0.0f, -600.0f}, .pitch = 1.5f,
-         .gain = at_400, .ratio = 1.5f * 3000.0f / 3600.0f},
+         .source = {0.0f, -400.0f},
+         .source_velocity = {0.0f, -600.0f},
+         .pitch = 1.5f,
+         .gain = at_400,
+         .ratio = 1.5f * 3000.0f / 3600.0f},
         {.what = "a listener moving toward the source raises it",
-         .listener_velocity = {300.0f, 0.0f}, .source = {500.0f, 0.0f}, .pan = 0.8f,
-         .gain = at_500, .ratio = 3300.0f / 3000.0f},
+         .listener_velocity = {300.0f, 0.0f},
+         .source = {500.0f, 0.0f},
+         .pan = 0.8f,
+         .gain = at_500,
+         .ratio = 3300.0f / 3000.0f},
         {.what = "a listener moving away lowers it",
-         .listener_velocity = {0.0f, 300.0f}, .source = {0.0f, -400.0f}, .gain = at_400,
+         .listener_velocity = {0.0f, 300.0f},
+         .source = {0.0f, -400.0f},
+         .gain = at_400,
          .ratio = 2700.0f / 3000.0f},
         {.what = "the factor scales the velocities; the ratio stops at 2",
-         .source = {0.0f, 500.0f}, .source_velocity = {0.0f, -800.0f}, .doppler_factor = 2.0f,
-         .speed_of_sound = 1000.0f, .gain = at_500, .ratio = 2.0f},
+         .source = {0.0f, 500.0f},
+         .source_velocity = {0.0f, -800.0f},
+         .doppler_factor = 2.0f,
+         .speed_of_sound = 1000.0f,
+         .gain = at_500,
+         .ratio = 2.0f},
         {.what = "and at 0.5",
-         .listener_velocity = {0.0f, -800.0f}, .source = {0.0f, 500.0f}, .doppler_factor = 2.0f,
-         .speed_of_sound = 1000.0f, .gain = at_500, .ratio = 0.5f},
+         .listener_velocity = {0.0f, -800.0f},
+         .source = {0.0f, 500.0f},
+         .doppler_factor = 2.0f,
+         .speed_of_sound = 1000.0f,
+         .gain = at_500,
+         .ratio = 0.5f},
         {.what = "a factor of 0 turns the shift off",
-         .source = {500.0f, 0.0f}, .source_velocity = {-300.0f, 0.0f}, .doppler_factor = 0.0f,
-         .pan = 0.8f, .gain = at_500},
+         .source = {500.0f, 0.0f},
+         .source_velocity = {-300.0f, 0.0f},
+         .doppler_factor = 0.0f,
+         .pan = 0.8f,
+         .gain = at_500},
         {.what = "a negative factor counts as 0",
-         .source = {500.0f, 0.0f}, .source_velocity = {-300.0f, 0.0f}, .doppler_factor = -1.0f,
-         .speed_of_sound = 0.0f, .pan = 0.8f, .gain = at_500},
+         .source = {500.0f, 0.0f},
+         .source_velocity = {-300.0f, 0.0f},
+         .doppler_factor = -1.0f,
+         .speed_of_sound = 0.0f,
+         .pan = 0.8f,
+         .gain = at_500},
         {.what = "a speed of sound of 0 counts as 1",
-         .source = {500.0f, 0.0f}, .source_velocity = {-300.0f, 0.0f}, .speed_of_sound = 0.0f,
-         .pan = 0.8f, .gain = at_500, .ratio = 2.0f},
+         .source = {500.0f, 0.0f},
+         .source_velocity = {-300.0f, 0.0f},
+         .speed_of_sound = 0.0f,
+         .pan = 0.8f,
+         .gain = at_500,
+         .ratio = 2.0f},
         {.what = "a pitch of 200 is sent as 100",
-         .source = {50.0f, 0.0f}, .pitch = 200.0f, .pan = 0.4f, .ratio = 100.0f},
+         .source = {50.0f, 0.0f},
+         .pitch = 200.0f,
+         .pan = 0.4f,
+         .ratio = 100.0f},
         {.what = "a pitch of 0 is sent as 0.01",
-         .source = {50.0f, 0.0f}, .pitch = 0.0f, .pan = 0.4f, .ratio = 0.01f},
+         .source = {50.0f, 0.0f},
+         .pitch = 0.0f,
+         .pan = 0.4f,
+         .ratio = 0.01f},
         {.what = "a panned voice ignores listener, distance, motion and mode",
-         .panned = true, .pan_option = 2.0f, .listener = {5000.0f, 0.0f},
-         .listener_velocity = {300.0f, 0.0f}, .source_velocity = {-300.0f, 0.0f},
-         .mode = SpatialMode::POSITIONAL_3D, .pan = 1.0f},
+         .panned = true,
+         .pan_option = 2.0f,
+         .listener = {5000.0f, 0.0f},
+         .listener_velocity = {300.0f, 0.0f},
+         .source_velocity = {-300.0f, 0.0f},
+         .mode = SpatialMode::POSITIONAL_3D,
+         .pan = 1.0f},
         {.what = "centre pan", .panned = true, .pan = 0.0f},
         {.what = "left of centre", .panned = true, .pan_option = -0.5f, .pan = -0.5f},
     };
@@ -367,7 +431,10 @@ TEST_F(Sound, ASettingIsSentOnlyWhenItChangedAndASwitchOfPlacementAlwaysSends) {
          0, 0, 0, 0},
         {"a volume", [&] { h.set_volume(0.5f); }, 0, 0, 1, 0},
         {"a pitch", [&] { h.set_pitch(1.5f); }, 0, 0, 0, 1},
-        {"a position with a new pan at the same gain", [&] { h.set_position({50.0f, 0.0f}); },
+        {"a position with a new pan at the same gain",
+         [&] {
+             h.set_position({50.0f, 0.0f});
+         },
          1, 0, 0, 0},
         {"to 3D at the next update",
          [] {
@@ -376,7 +443,11 @@ TEST_F(Sound, ASettingIsSentOnlyWhenItChangedAndASwitchOfPlacementAlwaysSends) {
          },
          0, 1, 0, 0},
         {"3D unchanged", [] { _update(); }, 0, 0, 0, 0},
-        {"a new direction", [&] { h.set_position({0.0f, 50.0f}); }, 0, 1, 0, 0},
+        {"a new direction",
+         [&] {
+             h.set_position({0.0f, 50.0f});
+         },
+         0, 1, 0, 0},
         {"back to stereo, whose pan 0 equals the direction's x",
          [] {
              set_spatial_mode(SpatialMode::STEREO);
@@ -444,8 +515,7 @@ TEST_F(Sound, VariancesDrawTheVolumeFirstEachFromItsOwnRange) {
         float gain, ratio;
     };
     const Case cases[] = {
-        {"both, volume first", 0.5f, 0.5f, 1.0f, 0.25f, {0xC0000000u, 0x40000000u}, 0.625f,
-         0.875f},
+        {"both, volume first", 0.5f, 0.5f, 1.0f, 0.25f, {0xC0000000u, 0x40000000u}, 0.625f, 0.875f},
         {"volume only, clamped to 1", 0.8f, 0.5f, 1.0f, 0.0f, {0xE0000000u}, 1.0f, 1.0f},
         {"pitch only", 0.5f, 0.0f, 2.0f, 0.5f, {0x40000000u}, 0.5f, 1.5f},
         {"none", 0.5f, 0.0f, 2.0f, -0.5f, {}, 0.5f, 2.0f},
@@ -490,14 +560,33 @@ TEST_F(Sound, AVoiceValueThatIsNotANumberTakesTheLowEndOrShiftsNothing) {
         bool centred = false;  // or the 3D direction (0, 0, 0)
     };
     const Case cases[] = {
-        {"set_volume", [&] { const SoundHandle h = placed({}); h.set_volume(nan); return h; },
+        {"set_volume",
+         [&] {
+             const SoundHandle h = placed({});
+             h.set_volume(nan);
+             return h;
+         },
          0.0f, 1.0f},
-        {"set_pitch", [&] { const SoundHandle h = placed({}); h.set_pitch(nan); return h; },
+        {"set_pitch",
+         [&] {
+             const SoundHandle h = placed({});
+             h.set_pitch(nan);
+             return h;
+         },
          1.0f, 0.01f},
-        {"set_pan", [&] { const SoundHandle h = placed({}); h.set_pan(nan); return h; }, 1.0f,
-         1.0f, -1.0f},
+        {"set_pan",
+         [&] {
+             const SoundHandle h = placed({});
+             h.set_pan(nan);
+             return h;
+         },
+         1.0f, 1.0f, -1.0f},
         {"set_position",
-         [&] { const SoundHandle h = placed({}); h.set_position({nan, 0.0f}); return h; },
+         [&] {
+             const SoundHandle h = placed({});
+             h.set_position({nan, 0.0f});
+             return h;
+         },
          0.0f, 1.0f, -1.0f},
         {"set_position in 3D",
          [&] {
@@ -517,11 +606,19 @@ TEST_F(Sound, AVoiceValueThatIsNotANumberTakesTheLowEndOrShiftsNothing) {
          },
          0.0f, 1.0f, 0.0f, true},
         {"set_velocity",
-         [&] { const SoundHandle h = placed({}); h.set_velocity({nan, 0.0f}); return h; },
+         [&] {
+             const SoundHandle h = placed({});
+             h.set_velocity({nan, 0.0f});
+             return h;
+         },
          1.0f, 1.0f},
         {"set_occlusion",
-         [&] { const SoundHandle h = placed({}); h.set_occlusion(nan); return h; }, 1.0f,
-         1.0f},
+         [&] {
+             const SoundHandle h = placed({});
+             h.set_occlusion(nan);
+             return h;
+         },
+         1.0f, 1.0f},
         {"set_attenuation",
          [&] {
              const SoundHandle h = placed({});
@@ -663,10 +760,9 @@ TEST_F(Sound, AMixerValueThatIsNotANumberTakesTheLowEnd) {
          [] { return MIX_GetMixerGain(get_mixer()); }, 0.0f},
         {"a bus volume", [&] { set_bus_volume(Bus::AUX1, nan); },
          [] { return get_bus_volume(Bus::AUX1); }, 0.0f},
-        {"the effects volume", [&] { set_sfx_volume(nan); }, [] { return get_sfx_volume(); },
-         0.0f},
-        {"the music volume", [&] { set_music_volume(nan); }, [] { return detail::sent_music_gain(); },
-         0.0f},
+        {"the effects volume", [&] { set_sfx_volume(nan); }, [] { return get_sfx_volume(); }, 0.0f},
+        {"the music volume", [&] { set_music_volume(nan); },
+         [] { return detail::sent_music_gain(); }, 0.0f},
         {"the music's own volume and fade", [&] { play_music(tone, nan, nan); },
          [] { return detail::sent_music_gain(); }, 0.0f},
         {"a duck's level",
@@ -683,8 +779,7 @@ TEST_F(Sound, AMixerValueThatIsNotANumberTakesTheLowEnd) {
              step();
          },
          [] { return detail::sent_music_gain(); }, 0.5f},
-        {"play_at's position",
-         [] {},
+        {"play_at's position", [] {},
          [&] { return static_cast<float>(play_at(tone, nan, 1.0f).index); }, -1.0f},
         {"a fade-out stops at once",
          [&] {
@@ -726,9 +821,7 @@ TEST_F(Sound, DucksClampTheirLevelAndTheDeepestLongestDuckWins) {
          {{true, 0.5f, 0.0f, 0.25f, 1.0f}, {false, 0, 0, 0, 1.0f}}},
         {"above 1 is no boost", {{true, 1.5f, 0.125f, 0.25f, 1.0f}, {false, 0, 0, 0, 1.0f}}},
         {"below 0 is silence, a ramp of 0 is immediate",
-         {{true, -0.2f, 0.125f, 0.0f, 0.0f},
-          {false, 0, 0, 0, 0.0f},
-          {false, 0, 0, 0, 1.0f}}},
+         {{true, -0.2f, 0.125f, 0.0f, 0.0f}, {false, 0, 0, 0, 0.0f}, {false, 0, 0, 0, 1.0f}}},
         {"a shallower, shorter duck while one runs keeps its level and hold, not its ramp",
          {{true, 0.5f, 0.25f, 0.25f, 0.75f},
           {true, 0.8f, 0.0625f, 0.125f, 0.5f},
@@ -802,7 +895,7 @@ TEST(LowPass, FiltersOneToEightChannelsEachOnItsOwnAndRefusesOtherBlocks) {
         int channels, samples;
         bool filtered;
     };
-    const Case cases[] = {{1, 4, true},  {6, 12, true},  {8, 16, true}, {9, 18, false},
+    const Case cases[] = {{1, 4, true},  {6, 12, true}, {8, 16, true}, {9, 18, false},
                           {0, 4, false}, {6, 5, false}, {6, 13, true}};
     const float a = 1.0f - std::exp(-6.2831855f * 500.0f / 48000.0f);
     for (const Case& c : cases) {

@@ -3,10 +3,7 @@
 #include "engine/internal.h"
 #include "engine/log.h"
 #include "engine/sound.h"
-
 #include "tests/support/scratch.h"
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -18,6 +15,8 @@
 #include <string>
 #include <thread>
 
+#include <gtest/gtest.h>
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -28,7 +27,8 @@ constexpr const char* warning = "sound is off";
 // Occurrences of `needle` in `text`.
 int count(const std::string& text, const std::string& needle) {
     int n = 0;
-    for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++n;
+    for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1))
+        ++n;
     return n;
 }
 
@@ -77,14 +77,17 @@ TEST_P(SoundStart, WarnsOnceWhenNoDeviceOpensAndPlaysOn) {
     std::ostringstream log;
     yox::log::set_output(log);
     const bool started = _init();
-    if (old) ::setenv("SDL_AUDIODRIVER", previous.c_str(), 1);
-    else ::unsetenv("SDL_AUDIODRIVER");
+    if (old)
+        ::setenv("SDL_AUDIODRIVER", previous.c_str(), 1);
+    else
+        ::unsetenv("SDL_AUDIODRIVER");
     ASSERT_TRUE(started) << log.str();
     EXPECT_TRUE(_init());  // a second start changes nothing
     EXPECT_EQ(count(log.str(), warning), GetParam().warnings) << log.str();
 
     const Tone tone;
-    std::shared_ptr<MIX_Audio> audio(MIX_LoadAudio(get_mixer(), tone.path.c_str(), true), MIX_DestroyAudio);
+    std::shared_ptr<MIX_Audio> audio(MIX_LoadAudio(get_mixer(), tone.path.c_str(), true),
+                                     MIX_DestroyAudio);
     ASSERT_NE(audio, nullptr);
     const SoundHandle handle = play(audio);
     EXPECT_TRUE(handle.is_playing());

@@ -5,10 +5,7 @@
 #include "engine/testing.h"
 #include "engine/util.h"
 #include "tests/support/allocation_count.h"  // replaces operator new for this program
-
 #include "tests/support/engine_start.h"
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -16,14 +13,14 @@
 #include <functional>
 #include <string>
 
+#include <gtest/gtest.h>
+
 namespace {
 
 using namespace yox;
 
 struct Text : ::testing::Test {
-    static void SetUpTestSuite() {
-        test_support::start_engine();
-    }
+    static void SetUpTestSuite() { test_support::start_engine(); }
     void SetUp() override { draw::clear_text_cache(); }
     std::shared_ptr<TTF_Font> pixel =
         assets::load_font("assets/fonts/PressStart2P-Regular.ttf", 16.0f, FontStyle::PIXEL);
@@ -50,7 +47,8 @@ TEST_F(Text, ResizingTheFontRendersAgain) {
 }
 
 TEST_F(Text, TheCacheKeepsItsNewerHalfWhenFull) {
-    for (int i = 0; i < 256; ++i) draw::text(pixel, std::to_string(i), {0, 0}, {255, 255, 255, 255});
+    for (int i = 0; i < 256; ++i)
+        draw::text(pixel, std::to_string(i), {0, 0}, {255, 255, 255, 255});
     EXPECT_EQ(draw::detail::text_cache_size(), 256u);
     draw::text(pixel, "one more", {0, 0}, {255, 255, 255, 255});
     EXPECT_EQ(draw::detail::text_cache_size(), 129u);
@@ -77,7 +75,8 @@ int first_lit_column(const std::shared_ptr<TTF_Font>& font, const std::string& t
     int found = -1;
     for (int col = 0; col < shot->w && found < 0; ++col)
         for (int row = 0; row < shot->h; ++row) {
-            const auto* p = static_cast<const std::uint8_t*>(shot->pixels) + row * shot->pitch + 4 * col;
+            const auto* p =
+                static_cast<const std::uint8_t*>(shot->pixels) + row * shot->pitch + 4 * col;
             if (p[0] > 128 || p[1] > 128 || p[2] > 128) {
                 found = col;
                 break;
@@ -113,7 +112,8 @@ int brightest_in_rows(int top, int bottom, const std::function<void()>& draw) {
     int best = 0;
     for (int row = top; row < bottom; ++row)
         for (int col = 0; col < shot->w; ++col) {
-            const auto* p = static_cast<const std::uint8_t*>(shot->pixels) + row * shot->pitch + 4 * col;
+            const auto* p =
+                static_cast<const std::uint8_t*>(shot->pixels) + row * shot->pitch + 4 * col;
             best = std::max(best, static_cast<int>(p[0]));
         }
     SDL_DestroySurface(shot);
@@ -136,15 +136,18 @@ TEST_F(Text, TheShadowsAlphaIsScaledByTheTextsAndCutTowardZero) {
             draw::text(pixel, "I", {10, 24}, {255, 255, 255, c.expected});
         });
         const int one_more = brightest_in_rows(24, 48, [&] {
-            draw::text(pixel, "I", {10, 24}, {255, 255, 255, static_cast<std::uint8_t>(c.expected + 1)});
+            draw::text(pixel, "I", {10, 24},
+                       {255, 255, 255, static_cast<std::uint8_t>(c.expected + 1)});
         });
         ASSERT_NE(direct, one_more);  // the read-back tells neighbouring alphas apart
         EXPECT_EQ(shadow, direct);
         // The text itself keeps its own colour.
-        EXPECT_EQ(brightest_in_rows(0, 24, [&] {
-                      draw::text_shadow(pixel, "I", {10, 4}, {255, 255, 255, c.alpha},
-                                        {255, 255, 255, c.shadow_alpha}, {0, 20});
-                  }),
+        EXPECT_EQ(brightest_in_rows(0, 24,
+                                    [&] {
+                                        draw::text_shadow(pixel, "I", {10, 4},
+                                                          {255, 255, 255, c.alpha},
+                                                          {255, 255, 255, c.shadow_alpha}, {0, 20});
+                                    }),
                   brightest_in_rows(0, 24, [&] {
                       draw::text(pixel, "I", {10, 4}, {255, 255, 255, c.alpha});
                   }));
@@ -183,7 +186,8 @@ TEST_F(Text, MeasuringHelpersGiveZeroWithoutAHandle) {
 // text: a lookup does not copy its key.
 TEST_F(Text, CachedTextsAreDrawnAndMeasuredWithoutAllocating) {
     auto smooth = assets::load_font("assets/fonts/PressStart2P-Regular.ttf", 12.0f);
-    const std::string texts[] = {"BOSS APPROACHING", "WAVE 15 CLEARED - BONUS 5000", "HP", "SCORE 0001234567"};
+    const std::string texts[] = {"BOSS APPROACHING", "WAVE 15 CLEARED - BONUS 5000", "HP",
+                                 "SCORE 0001234567"};
     auto frame = [&] {
         for (const std::string& t : texts) {
             draw::text(pixel, t, {10, 10}, {255, 255, 255, 255}, TextJustify::CENTER);

@@ -1,5 +1,4 @@
 #include "game/background.h"
-
 #include "tests/support/game_fakes.h"
 
 #include <gtest/gtest.h>

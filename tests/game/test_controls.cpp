@@ -1,12 +1,9 @@
-#include "game/controls.h"
-
 #include "engine/action.h"
 #include "engine/core.h"
 #include "engine/input.h"
 #include "engine/internal.h"
+#include "game/controls.h"
 #include "platform/testing.h"
-
-#include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
@@ -14,12 +11,14 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 namespace {
 
 using namespace yox::input;
 namespace seam = sdl3::seam;
 
-const char* const actions[] = {"left", "right", "jump", "fire", "dash",
+const char* const actions[] = {"left",  "right",   "jump", "fire", "dash",
                                "pause", "confirm", "back", "quit"};
 
 std::set<std::string> held_actions() {
@@ -60,9 +59,8 @@ struct Controls : ::testing::Test {
     }
     // Sets an axis so that its dead-zoned reading (dead zone 0.25) is the given value.
     static void axis(SDL_GamepadAxis a, float reading) {
-        const float raw = (reading == 0.0f) ? 0.0f
-                                            : std::copysign(0.25f + 0.75f * std::fabs(reading),
-                                                            reading);
+        const float raw =
+            (reading == 0.0f) ? 0.0f : std::copysign(0.25f + 0.75f * std::fabs(reading), reading);
         seam::set_virtual_gamepad_axis(pad, a, static_cast<Sint16>(std::lround(raw * 32767.0f)));
     }
 };

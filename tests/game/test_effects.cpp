@@ -1,18 +1,16 @@
-#include "game/effects.h"
-
 #include "engine/assets.h"
 #include "engine/core.h"
 #include "engine/display.h"
+#include "game/effects.h"
 #include "tests/support/engine_start.h"
-#include "tests/support/game_fakes.h"
-
 #include "tests/support/frame.h"
-
-#include <gtest/gtest.h>
+#include "tests/support/game_fakes.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
+
+#include <gtest/gtest.h>
 
 using game_fakes::ScriptedRandom;
 using game_fakes::SoundLog;
@@ -328,9 +326,7 @@ TEST(Effects, MuzzleFlashAndSmokePuffEmitTheirCounts) {
 
 class EffectsDrawing : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        test_support::start_engine();
-    }
+    static void SetUpTestSuite() { test_support::start_engine(); }
 
     // Draws on black and reads one pixel back.
     template <typename Draw>
@@ -353,7 +349,8 @@ TEST_F(EffectsDrawing, ParticleColoursBlendRoundedAndSizesShrink) {
     p.end_color = {255, 255, 255, 255};
     fx.add(p);
     // 127.5 rounds away from zero.
-    EXPECT_EQ(drawn_pixel([&] { fx.draw_particles(); }, 109, 100), (yox::Color{128, 128, 128, 255}));
+    EXPECT_EQ(drawn_pixel([&] { fx.draw_particles(); }, 109, 100),
+              (yox::Color{128, 128, 128, 255}));
     EXPECT_EQ(drawn_pixel([&] { fx.draw_particles(); }, 111, 100), (yox::Color{0, 0, 0, 255}));
 }
 
@@ -381,7 +378,8 @@ TEST_F(EffectsDrawing, ParticlesBelowHalfAPixelAreSkippedAndOnesWithoutLifetimeS
     odd.color = {255, 0, 0, 255};
     odd.end_color = {0, 0, 255, 255};
     born_dead.add(odd);
-    EXPECT_EQ(drawn_pixel([&] { born_dead.draw_particles(); }, 200, 200), (yox::Color{255, 0, 0, 255}));
+    EXPECT_EQ(drawn_pixel([&] { born_dead.draw_particles(); }, 200, 200),
+              (yox::Color{255, 0, 0, 255}));
 }
 
 TEST_F(EffectsDrawing, TheFlashFadesLinearlyFromItsAlpha) {
@@ -406,8 +404,9 @@ TEST(EffectsText, TextsFadeOverTheLastFortyPercentInTheirFont) {
         yox::TextJustify justify;
     };
     std::vector<Drawn> drawn;
-    gfx::testing::set_text_sink([&](const std::string& font, const std::string&, const yox::Vec2<float>&,
-                                    yox::Color color, yox::TextJustify justify, float offset) {
+    gfx::testing::set_text_sink([&](const std::string& font, const std::string&,
+                                    const yox::Vec2<float>&, yox::Color color,
+                                    yox::TextJustify justify, float offset) {
         drawn.push_back({font, color, offset, justify});
     });
     Effects fx;

@@ -1,19 +1,17 @@
-#include "game/entities.h"
-
-#include "game/world.h"
 #include "engine/assets.h"
 #include "engine/core.h"
 #include "engine/display.h"
 #include "engine/util.h"
+#include "game/entities.h"
+#include "game/world.h"
 #include "tests/support/engine_start.h"
-#include "tests/support/game_fakes.h"
-
 #include "tests/support/frame.h"
-
-#include <gtest/gtest.h>
+#include "tests/support/game_fakes.h"
 
 #include <cmath>
 #include <cstdlib>
+
+#include <gtest/gtest.h>
 
 using game_fakes::FixedTextures;
 using game_fakes::SoundLog;
@@ -64,12 +62,16 @@ INSTANTIATE_TEST_SUITE_P(
         BulletCase{"top", {500, 2}, {0, -100}, 3, 1, 0.01f, {500, 3}, {0, 100}, 0, true},
         BulletCase{"ground", {500, 756}, {0, 200}, 3, 2, 0.01f, {500, 757}, {0, -200}, 1, true},
         // Exactly on the limit is still inside.
-        BulletCase{"edge_inside", {1020, 300}, {100, 0}, 3, 3, 0.01f, {1021, 300}, {100, 0}, 3, true},
+        BulletCase{
+            "edge_inside", {1020, 300}, {100, 0}, 3, 3, 0.01f, {1021, 300}, {100, 0}, 3, true},
         BulletCase{"no_bounce_763", {500, 763}, {0, 0}, 3, 0, 0.01f, {500, 763}, {0, 0}, 0, true},
         BulletCase{"no_bounce_765", {500, 765}, {0, 0}, 3, 0, 0.01f, {500, 765}, {0, 0}, 0, false},
-        BulletCase{"past_right", {1064, 300}, {100, 0}, 3, 0, 0.01f, {1065, 300}, {100, 0}, 0, false},
-        BulletCase{"past_top", {500, -39.5f}, {0, -100}, 3, 0, 0.01f, {500, -40.5f}, {0, -100}, 0, false},
-        BulletCase{"life_runs_out", {500, 300}, {0, 0}, 0.01f, 0, 0.01f, {500, 300}, {0, 0}, 0, false}),
+        BulletCase{
+            "past_right", {1064, 300}, {100, 0}, 3, 0, 0.01f, {1065, 300}, {100, 0}, 0, false},
+        BulletCase{
+            "past_top", {500, -39.5f}, {0, -100}, 3, 0, 0.01f, {500, -40.5f}, {0, -100}, 0, false},
+        BulletCase{
+            "life_runs_out", {500, 300}, {0, 0}, 0.01f, 0, 0.01f, {500, 300}, {0, 0}, 0, false}),
     [](const ::testing::TestParamInfo<BulletCase>& info) { return std::string(info.param.name); });
 
 TEST(Bullet, ARicochetAfterItsLastBounceFliesOutAndDies) {
@@ -279,8 +281,8 @@ class EntityDrawing : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         test_support::start_engine();
-        for (const char* key : {"mine", "crate_health", "crate_rapidfire", "crate_ricochet", "crate",
-                                "box_laserbeam"}) {
+        for (const char* key : {"mine", "crate_health", "crate_rapidfire", "crate_ricochet",
+                                "crate", "box_laserbeam"}) {
             yox::assets::load_texture(std::string("assets/images/") + key + ".png", key);
         }
     }
@@ -293,8 +295,10 @@ protected:
     yox::Color pixel(int x, int y) const { return frame.at(x, y); }
     // Anything but black inside the rectangle.
     bool lit(const yox::Quad<float>& q) const {
-        for (int y = static_cast<int>(q.position.y); y < static_cast<int>(q.position.y + q.size.y); ++y) {
-            for (int x = static_cast<int>(q.position.x); x < static_cast<int>(q.position.x + q.size.x); ++x) {
+        for (int y = static_cast<int>(q.position.y); y < static_cast<int>(q.position.y + q.size.y);
+             ++y) {
+            for (int x = static_cast<int>(q.position.x);
+                 x < static_cast<int>(q.position.x + q.size.x); ++x) {
                 const yox::Color c = pixel(x, y);
                 if (c.r || c.g || c.b) return true;
             }
@@ -339,7 +343,8 @@ TEST_F(EntityDrawing, AFallingCrateHangsFromItsParachute) {
     const yox::Quad<float> b = crate.get_bounds();
     draw([&] { crate.draw(); });
     // A panel in the kind's colour on the left of the canopy.
-    EXPECT_EQ(pixel(300 - 30, static_cast<int>(b.position.y) - 53), (yox::Color{255, 80, 255, 255}));
+    EXPECT_EQ(pixel(300 - 30, static_cast<int>(b.position.y) - 53),
+              (yox::Color{255, 80, 255, 255}));
     EXPECT_EQ(pixel(300, static_cast<int>(b.position.y) - 63), (yox::Color{240, 240, 240, 255}));
     crate.landed = true;
     draw([&] { crate.draw(); });
@@ -352,10 +357,8 @@ TEST_F(EntityDrawing, TheMineLightBlinksFasterNearTheEnd) {
         float fuse, blink;
         yox::Color light;
     } rows[] = {
-        {false, 5.0f, 0.0f, {90, 20, 20, 255}},
-        {true, 3.0f, 0.1f, {255, 60, 60, 255}},
-        {true, 3.0f, 0.3f, {90, 20, 20, 255}},
-        {true, 1.0f, 0.04f, {255, 60, 60, 255}},
+        {false, 5.0f, 0.0f, {90, 20, 20, 255}}, {true, 3.0f, 0.1f, {255, 60, 60, 255}},
+        {true, 3.0f, 0.3f, {90, 20, 20, 255}},  {true, 1.0f, 0.04f, {255, 60, 60, 255}},
         {true, 1.0f, 0.06f, {90, 20, 20, 255}},
     };
     for (const auto& row : rows) {

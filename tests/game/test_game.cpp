@@ -1,14 +1,10 @@
-#include "game/game.h"
-
 #include "engine/yox.h"
+#include "game/game.h"
 #include "game/helpers.h"
 #include "game/menu.h"
 #include "platform/testing.h"
-
 #include "tests/support/frame.h"
 #include "tests/support/headless_game.h"
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
@@ -19,6 +15,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include <unistd.h>
 

@@ -1,21 +1,20 @@
-#include "game/helicopter.h"
-
 #include "engine/assets.h"
 #include "engine/core.h"
 #include "engine/display.h"
 #include "engine/draw.h"
 #include "game/entities.h"
+#include "game/helicopter.h"
 #include "game/world.h"
 #include "tests/support/engine_start.h"
 #include "tests/support/game_fakes.h"
-
-#include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
 #include <numbers>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -39,7 +38,8 @@ struct HelicopterTest : ::testing::Test {
         for (float u : fractions) random.push_unit(u);
     }
 
-    // On screen, hovering in place with its altitude settled, so that an update draws only for its attacks.
+    // On screen, hovering in place with its altitude settled, so that an update draws only for its
+    // attacks.
     static Helicopter hovering(HeliType type, int wave, Vec2<float> at) {
         Helicopter heli(type, wave);
         heli.pos = at;
@@ -74,17 +74,46 @@ TEST_F(HelicopterTest, ConstructionPerKindAndWave) {
     };
     const Row rows[] = {
         {HeliType::SCOUT, 1, 32.0f, 280.0f, 1.6f, {120.0f, 37.2f}, 100, {255, 225, 150, 255}},
-        {HeliType::GUNSHIP, 5, 130.0f, 140.0f, 0.82f * 2.2f, {200.0f, 62.0f}, 300, {255, 255, 255, 255}},
-        {HeliType::GUNSHIP, 6, 136.0f, 140.0f, 0.775f * 2.2f, {200.0f, 62.0f}, 300, {255, 255, 255, 255}},
-        {HeliType::BOMBER, 14, 116.0f, 190.0f, 0.45f * 3.0f, {160.0f, 49.6f}, 200, {170, 175, 215, 255}},
-        {HeliType::BOMBER, 18, 132.0f, 190.0f, 0.45f * 3.0f, {160.0f, 49.6f}, 200, {170, 175, 215, 255}},
+        {HeliType::GUNSHIP,
+         5,
+         130.0f,
+         140.0f,
+         0.82f * 2.2f,
+         {200.0f, 62.0f},
+         300,
+         {255, 255, 255, 255}},
+        {HeliType::GUNSHIP,
+         6,
+         136.0f,
+         140.0f,
+         0.775f * 2.2f,
+         {200.0f, 62.0f},
+         300,
+         {255, 255, 255, 255}},
+        {HeliType::BOMBER,
+         14,
+         116.0f,
+         190.0f,
+         0.45f * 3.0f,
+         {160.0f, 49.6f},
+         200,
+         {170, 175, 215, 255}},
+        {HeliType::BOMBER,
+         18,
+         132.0f,
+         190.0f,
+         0.45f * 3.0f,
+         {160.0f, 49.6f},
+         200,
+         {170, 175, 215, 255}},
         {HeliType::BOSS, 5, 1300.0f, 110.0f, 1.066f, {360.0f, 111.6f}, 5000, {255, 140, 130, 255}},
     };
     for (const Row& row : rows) {
         for (const std::uint32_t coin : {0u, 0xFFFFFFFFu}) {
-            SCOPED_TRACE(::testing::Message() << "kind " << static_cast<int>(row.type) << " wave " << row.wave
-                                              << " coin " << coin);
-            // Fire timer, phase, coin, then the altitude (not for the boss), then the retarget time.
+            SCOPED_TRACE(::testing::Message() << "kind " << static_cast<int>(row.type) << " wave "
+                                              << row.wave << " coin " << coin);
+            // Fire timer, phase, coin, then the altitude (not for the boss), then the retarget
+            // time.
             random.queue.clear();
             draws({0.5, 0.25});
             random.queue.push_back(coin);
@@ -126,7 +155,8 @@ TEST_F(HelicopterTest, ConstructionPerKindAndWave) {
                     EXPECT_EQ(heli.dir, -1.0f);
                     EXPECT_NEAR(heli.pos.x, 1024.0f + half, 1e-4f);
                 }
-                const float altitude = row.type == HeliType::SCOUT ? 70.0f + 310.0f * 0.75f : 70.0f + 250.0f * 0.75f;
+                const float altitude =
+                    row.type == HeliType::SCOUT ? 70.0f + 310.0f * 0.75f : 70.0f + 250.0f * 0.75f;
                 EXPECT_NEAR(heli.pos.y, altitude, 1e-3f);
                 EXPECT_EQ(heli.cruise_y, heli.pos.y);
                 EXPECT_EQ(heli.target_y, heli.pos.y);
@@ -186,12 +216,13 @@ TEST_F(HelicopterTest, AimedShotsPerKindAndWave) {
         float spread;
     };
     const Row rows[] = {
-        {HeliType::SCOUT, 1, 1, 1.1f * 314.0f, 0.0f},  {HeliType::SCOUT, 18, 1, 594.0f, 0.0f},
-        {HeliType::BOMBER, 18, 1, 486.0f, 0.0f},       {HeliType::GUNSHIP, 5, 3, 370.0f, 0.2f},
-        {HeliType::GUNSHIP, 6, 5, 384.0f, 0.2f},       {HeliType::GUNSHIP, 30, 5, 540.0f, 0.2f},
+        {HeliType::SCOUT, 1, 1, 1.1f * 314.0f, 0.0f}, {HeliType::SCOUT, 18, 1, 594.0f, 0.0f},
+        {HeliType::BOMBER, 18, 1, 486.0f, 0.0f},      {HeliType::GUNSHIP, 5, 3, 370.0f, 0.2f},
+        {HeliType::GUNSHIP, 6, 5, 384.0f, 0.2f},      {HeliType::GUNSHIP, 30, 5, 540.0f, 0.2f},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(::testing::Message() << "kind " << static_cast<int>(row.type) << " wave " << row.wave);
+        SCOPED_TRACE(::testing::Message()
+                     << "kind " << static_cast<int>(row.type) << " wave " << row.wave);
         world.bullets.clear();
         sounds.played.clear();
         Helicopter heli = hovering(row.type, row.wave, {400.0f, 200.0f});
@@ -208,7 +239,8 @@ TEST_F(HelicopterTest, AimedShotsPerKindAndWave) {
         const float jitter = -0.05f + 0.1f * 0.75f;
         for (int i = 0; i < row.count; ++i) {
             const Bullet& b = world.bullets[i];
-            const float offset = (static_cast<float>(i) - static_cast<float>(row.count - 1) / 2.0f) * row.spread;
+            const float offset =
+                (static_cast<float>(i) - static_cast<float>(row.count - 1) / 2.0f) * row.spread;
             EXPECT_NEAR(angle_of(b), std::atan2(d.y, d.x) + jitter + offset, 1e-5f);
             EXPECT_NEAR(speed_of(b), row.speed, 1e-2f);
             EXPECT_EQ(b.pos, gun);
@@ -283,14 +315,16 @@ TEST_F(HelicopterTest, BossPhaseBoundaries) {
         boss.update(DT, world);
 
         EXPECT_NEAR(boss.pos.x - 512.0f, row.speed * DT, 1e-4f);
-        const auto fan = bullets_where([](const Bullet& b) { return b.radius == 5.0f && b.damage == 10.0f; });
+        const auto fan =
+            bullets_where([](const Bullet& b) { return b.radius == 5.0f && b.damage == 10.0f; });
         const auto ring = bullets_where([](const Bullet& b) { return b.radius == 6.0f; });
         const auto spiral = bullets_where([](const Bullet& b) { return b.damage == 8.0f; });
         EXPECT_EQ(fan.size(), static_cast<std::size_t>(row.fan));
         for (const Bullet& b : fan) EXPECT_NEAR(speed_of(b), 370.0f, 1e-2f);
         EXPECT_EQ(ring.size(), row.ring ? 14u : 0u);
         for (const Bullet& b : ring) EXPECT_NEAR(speed_of(b), 277.5f, 1e-2f);
-        EXPECT_NEAR(boss.fire_timer, row.next_fan == 0.0f ? boss.fire_interval : row.next_fan, 1e-6f);
+        EXPECT_NEAR(boss.fire_timer, row.next_fan == 0.0f ? boss.fire_interval : row.next_fan,
+                    1e-6f);
         if (row.ring) {
             EXPECT_EQ(boss.ring_timer, row.spiral ? 2.4f : 3.2f);
         } else {
@@ -408,8 +442,9 @@ TEST_F(HelicopterTest, NewAltitudesAreDrawnPerKindAndApproachedSlowly) {
         HeliType type;
         float low, high;
     };
-    for (const Row row : {Row{HeliType::SCOUT, 70.0f, 400.0f}, Row{HeliType::GUNSHIP, 70.0f, 320.0f},
-                          Row{HeliType::BOMBER, 70.0f, 320.0f}, Row{HeliType::BOSS, 120.0f, 260.0f}}) {
+    for (const Row row :
+         {Row{HeliType::SCOUT, 70.0f, 400.0f}, Row{HeliType::GUNSHIP, 70.0f, 320.0f},
+          Row{HeliType::BOMBER, 70.0f, 320.0f}, Row{HeliType::BOSS, 120.0f, 260.0f}}) {
         SCOPED_TRACE(static_cast<int>(row.type));
         Helicopter heli = hovering(row.type, 1, {500.0f, 200.0f});
         heli.retarget_timer = 0.001f;
@@ -422,7 +457,8 @@ TEST_F(HelicopterTest, NewAltitudesAreDrawnPerKindAndApproachedSlowly) {
         const float target = row.low + (row.high - row.low) * 0.9f;
         EXPECT_NEAR(heli.target_y, target, 1e-3f);
         EXPECT_FLOAT_EQ(heli.cruise_y, 200.0f + 50.0f * DT);
-        EXPECT_FLOAT_EQ(heli.pos.y, heli.cruise_y + 8.0f * heli.scale * std::sin(2.2f * (1.0f + DT)));
+        EXPECT_FLOAT_EQ(heli.pos.y,
+                        heli.cruise_y + 8.0f * heli.scale * std::sin(2.2f * (1.0f + DT)));
         EXPECT_EQ(heli.tilt, 0.0f) << "a hovering helicopter stays level";
     }
 }
@@ -442,7 +478,8 @@ TEST_F(HelicopterTest, AnOverdueBomberMineWaitsForThePlayerToComeWithinReach) {
     ASSERT_EQ(world.mines.size(), 1u);
     EXPECT_NEAR(world.mines[0].pos.x, 400.0f, 1e-4f);
     EXPECT_NEAR(world.mines[0].pos.y, bomber.pos.y + 0.4f * 49.6f, 1e-3f);
-    EXPECT_EQ(world.mines[0].vel, (Vec2<float>{0.0f, 0.0f})) << "a hovering bomber drops it straight down";
+    EXPECT_EQ(world.mines[0].vel, (Vec2<float>{0.0f, 0.0f}))
+        << "a hovering bomber drops it straight down";
     EXPECT_FLOAT_EQ(bomber.mine_timer, 2.2f);
 }
 
@@ -495,7 +532,8 @@ struct HelicopterDrawing : HelicopterTest {
         const SDL_PixelFormatDetails* f = SDL_GetPixelFormatDetails(surface->format);
         int n = 0;
         for (int x = 0; x < x1 - x0; ++x) {
-            const auto word = *reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(surface->pixels) + 4 * x);
+            const auto word = *reinterpret_cast<const std::uint32_t*>(
+                static_cast<const std::uint8_t*>(surface->pixels) + 4 * x);
             const auto r = (word & f->Rmask) >> f->Rshift;
             const auto g = (word & f->Gmask) >> f->Gshift;
             n += r > 200 && g < 120;
@@ -513,7 +551,7 @@ TEST_F(HelicopterDrawing, TheHealthBarShowsWhatIsLeftAndNeverGoesNegative) {
         int red;
     };
     const Row rows[] = {
-        {HeliType::GUNSHIP, 0.25f, 25}, {HeliType::GUNSHIP, 0.0f, 0},  {HeliType::GUNSHIP, -0.5f, 0},
+        {HeliType::GUNSHIP, 0.25f, 25}, {HeliType::GUNSHIP, 0.0f, 0}, {HeliType::GUNSHIP, -0.5f, 0},
         {HeliType::GUNSHIP, 1.0f, 0},   {HeliType::BOSS, 0.25f, 0},
     };
     for (const Row& row : rows) {

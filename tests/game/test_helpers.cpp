@@ -1,17 +1,17 @@
-#include "game/helpers.h"
-
 #include "engine/assets.h"
+#include "game/helpers.h"
 #include "tests/support/game_fakes.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/special_files.h"
-
-#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+
+#include <gtest/gtest.h>
+
 #include <unistd.h>
 
 using game_fakes::SoundLog;
@@ -66,13 +66,15 @@ TEST_P(AudioTuning, PlayUsesTheKeysPriorityVarianceAndDuck) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, AudioTuning,
-    ::testing::Values(TuningCase{"shoot", 0, 0.06f, 0, 0}, TuningCase{"enemy_shoot", 0, 0.06f, 0, 0},
-                      TuningCase{"hit", 0, 0.06f, 0, 0}, TuningCase{"jump", 0, 0.06f, 0, 0},
-                      TuningCase{"mine", 0, 0.06f, 0, 0}, TuningCase{"wave", 1, 0, 0, 0},
-                      TuningCase{"combo", 1, 0, 0, 0}, TuningCase{"pickup", 1, 0, 0, 0},
-                      TuningCase{"hurt", 1, 0, 0, 0}, TuningCase{"explosion", 1, 0.08f, 0, 0},
+    ::testing::Values(TuningCase{"shoot", 0, 0.06f, 0, 0},
+                      TuningCase{"enemy_shoot", 0, 0.06f, 0, 0}, TuningCase{"hit", 0, 0.06f, 0, 0},
+                      TuningCase{"jump", 0, 0.06f, 0, 0}, TuningCase{"mine", 0, 0.06f, 0, 0},
+                      TuningCase{"wave", 1, 0, 0, 0}, TuningCase{"combo", 1, 0, 0, 0},
+                      TuningCase{"pickup", 1, 0, 0, 0}, TuningCase{"hurt", 1, 0, 0, 0},
+                      TuningCase{"explosion", 1, 0.08f, 0, 0},
                       TuningCase{"big_explosion", 2, 0.05f, 0.5f, 0.8f},
-                      TuningCase{"boss", 2, 0, 0.3f, 1.3f}, TuningCase{"gameover", 2, 0, 0.3f, 1.6f},
+                      TuningCase{"boss", 2, 0, 0.3f, 1.3f},
+                      TuningCase{"gameover", 2, 0, 0.3f, 1.6f},
                       // Exact, case-sensitive keys: anything else gets the defaults.
                       TuningCase{"Boss", 0, 0, 0, 0}, TuningCase{"select", 0, 0, 0, 0},
                       TuningCase{"laser", 0, 0, 0, 0}, TuningCase{"explosion ", 0, 0, 0, 0}));
@@ -143,12 +145,28 @@ TEST_F(HighScore, ParsesTheFileAsAFormattedExtraction) {
         const char* text;
         int expected;
     } cases[] = {
-        {"  42xyz", 42},     {"12345", 12345},    {"\n\t 17\n", 17},  {"+8", 8},
-        {"abc", 0},          {"-5", 0},           {"", 0},            {"   ", 0},
-        {"99999999999", 0},  {"2147483647", 2147483647},             {"2147483648", 0},
-        {"-2147483649", 0},  {"x42", 0},          {"007", 7},
-        {"\xEF\xBB\xBF" "4242", 4242},       {"\xEF\xBB\xBF \t4242 \r\n", 4242},
-        {"\xEF\xBB\xBF", 0},  {"\xEF\xBB" "4242", 0},
+        {"  42xyz", 42},
+        {"12345", 12345},
+        {"\n\t 17\n", 17},
+        {"+8", 8},
+        {"abc", 0},
+        {"-5", 0},
+        {"", 0},
+        {"   ", 0},
+        {"99999999999", 0},
+        {"2147483647", 2147483647},
+        {"2147483648", 0},
+        {"-2147483649", 0},
+        {"x42", 0},
+        {"007", 7},
+        {"\xEF\xBB\xBF"
+         "4242",
+         4242},
+        {"\xEF\xBB\xBF \t4242 \r\n", 4242},
+        {"\xEF\xBB\xBF", 0},
+        {"\xEF\xBB"
+         "4242",
+         0},
     };
     for (const auto& c : cases) {
         write(c.text);

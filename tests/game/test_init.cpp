@@ -1,12 +1,8 @@
-#include "game/init.h"
-
 #include "engine/yox.h"
 #include "game/content.h"
-
+#include "game/init.h"
 #include "tests/support/engine_start.h"
 #include "tests/support/headless_game.h"
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
@@ -20,6 +16,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <sys/wait.h>

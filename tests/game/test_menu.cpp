@@ -1,13 +1,9 @@
-#include "game/menu.h"
-
 #include "engine/yox.h"
 #include "game/helpers.h"
+#include "game/menu.h"
 #include "platform/testing.h"
-
 #include "tests/support/frame.h"
 #include "tests/support/headless_game.h"
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
@@ -16,6 +12,8 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include <unistd.h>
 

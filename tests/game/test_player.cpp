@@ -1,5 +1,3 @@
-#include "game/player.h"
-
 #include "engine/action.h"
 #include "engine/assets.h"
 #include "engine/core.h"
@@ -7,18 +5,19 @@
 #include "engine/internal.h"
 #include "game/controls.h"
 #include "game/entities.h"
+#include "game/player.h"
 #include "game/world.h"
 #include "platform/testing.h"
 #include "tests/support/engine_start.h"
 #include "tests/support/game_fakes.h"
-
-#include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
 #include <numbers>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -53,12 +52,11 @@ struct PlayerTest : ::testing::Test {
         player.reset();
     }
 
-    void TearDown() override {
-        release_all();
-    }
+    void TearDown() override { release_all(); }
 
     void release_all() {
-        for (Key k : {Key::A, Key::D, Key::LEFT, Key::RIGHT, Key::W, Key::SPACE, Key::UP, Key::LSHIFT, Key::RSHIFT})
+        for (Key k : {Key::A, Key::D, Key::LEFT, Key::RIGHT, Key::W, Key::SPACE, Key::UP,
+                      Key::LSHIFT, Key::RSHIFT})
             release(k);
         _mouse_button_up(static_cast<std::uint8_t>(MouseButton::LEFT));
         _mouse_button_up(static_cast<std::uint8_t>(MouseButton::RIGHT));
@@ -72,7 +70,8 @@ struct PlayerTest : ::testing::Test {
     static void release_fire() { _mouse_button_up(static_cast<std::uint8_t>(MouseButton::LEFT)); }
     static void point_mouse(Vec2<float> at) { _mouse_motion(at.x, at.y, 0.0f, 0.0f); }
 
-    // One game step as the core runs it: the events above, the actions, the update, then the edges clear.
+    // One game step as the core runs it: the events above, the actions, the update, then the edges
+    // clear.
     void step(float dt = DT) {
         update_actions();
         player.update(dt, world);
@@ -164,7 +163,8 @@ TEST_F(PlayerTest, ATappedJumpRisesAtMostAt300WhileAHeldOneKeepsItsSpeed) {
         step();
         if (!held) release(Key::SPACE);
         step();
-        const float expected = held ? (-820.0f + 2400.0f * DT) + 2400.0f * DT : -300.0f + 2400.0f * DT;
+        const float expected =
+            held ? (-820.0f + 2400.0f * DT) + 2400.0f * DT : -300.0f + 2400.0f * DT;
         EXPECT_FLOAT_EQ(player.vel.y, expected);
         release(Key::SPACE);
         step();
@@ -367,7 +367,8 @@ TEST_F(PlayerTest, FireTableOverPowerCombinations) {
         for (std::size_t i = 0; i < shots.size(); ++i) {
             const Bullet& b = shots[i];
             const float jitter = row.rapid ? -0.04f + 0.08f * jitter_draws[i] : 0.0f;
-            EXPECT_NEAR(std::atan2(b.vel.y, b.vel.x), player.aim_angle + row.offsets[i] + jitter, 1e-5f);
+            EXPECT_NEAR(std::atan2(b.vel.y, b.vel.x), player.aim_angle + row.offsets[i] + jitter,
+                        1e-5f);
             EXPECT_NEAR(std::hypot(b.vel.x, b.vel.y), 950.0f, 1e-3f);
             EXPECT_EQ(b.pos, tip);
             EXPECT_EQ(b.radius, 3.0f);
@@ -538,15 +539,17 @@ TEST_F(PlayerTest, PowersExtendAndHealthIsCapped) {
         float after;
     };
     const Row rows[] = {
-        {PickupType::HEALTH, 80.0f, 100.0f},   {PickupType::HEALTH, 50.0f, 85.0f},
-        {PickupType::LASER, 2.0f, 8.0f},       {PickupType::LASER, 0.0f, 6.0f},
-        {PickupType::RAPID_FIRE, 0.0f, 8.0f},  {PickupType::RICOCHET, 1.0f, 11.0f},
+        {PickupType::HEALTH, 80.0f, 100.0f},    {PickupType::HEALTH, 50.0f, 85.0f},
+        {PickupType::LASER, 2.0f, 8.0f},        {PickupType::LASER, 0.0f, 6.0f},
+        {PickupType::RAPID_FIRE, 0.0f, 8.0f},   {PickupType::RICOCHET, 1.0f, 11.0f},
         {PickupType::SPREAD_SHOT, 0.0f, 10.0f},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(static_cast<int>(row.type));
         player.reset();
-        float& value = row.type == PickupType::HEALTH ? player.hp : player.power_timers[static_cast<int>(row.type)];
+        float& value = row.type == PickupType::HEALTH
+                           ? player.hp
+                           : player.power_timers[static_cast<int>(row.type)];
         value = row.before;
         player.give_power(row.type);
         EXPECT_EQ(value, row.after);
@@ -614,7 +617,8 @@ struct PadPlayerTest : PlayerTest {
         ASSERT_TRUE(is_controller_connected(0));
     }
     void TearDown() override {
-        for (auto axis : {ControllerAxis::LEFTX, ControllerAxis::RIGHTX, ControllerAxis::RIGHTY}) tilt(axis, 0.0f);
+        for (auto axis : {ControllerAxis::LEFTX, ControllerAxis::RIGHTX, ControllerAxis::RIGHTY})
+            tilt(axis, 0.0f);
         sdl3::seam::detach_virtual_gamepad(pad);
         yox::core::update();
         PlayerTest::TearDown();

@@ -3,15 +3,14 @@
 // for several simulated minutes, while the world's invariants are checked every step.
 #include "game/controls.h"
 #include "game/world.h"
-
 #include "tests/support/allocation_count.h"  // replaces operator new for this program
 #include "tests/support/autopilot.h"
 #include "tests/support/game_fakes.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <limits>
+
+#include <gtest/gtest.h>
 
 using game_fakes::FixedTextures;
 using game_fakes::ScriptedRandom;
@@ -88,9 +87,10 @@ TEST_F(AutopilotRun, SeveralMinutesKeepTheWorldsInvariants) {
 // Once the run is warm, steps allocate nothing: the vectors keep their room across erasures
 // and no text is built on the heap. The sound log is left out, as it allocates itself.
 TEST_F(AutopilotRun, SteadyPlayAllocatesNothingOnceWarm) {
-    audio::testing::set_backend(
-        {[](const std::string&, float, const yox::sound::PlayOptions&) { return yox::sound::SoundHandle{}; },
-         [](yox::sound::Bus, float, float, float) {}});
+    audio::testing::set_backend({[](const std::string&, float, const yox::sound::PlayOptions&) {
+                                     return yox::sound::SoundHandle{};
+                                 },
+                                 [](yox::sound::Bus, float, float, float) {}});
     Autopilot pilot;
     const int warm_up = 60 * 125;
     const int counted = 10 * 60 * 125;

@@ -3,18 +3,14 @@
 // plays through pushed input events; the script pauses and resumes, quits to the title, starts
 // again, lets the player die twice, restarts from the game-over screen and finally leaves to
 // the title and exits. Every simulated minute the memory and the world's counts are taken.
+#include "engine/testing.h"
+#include "engine/yox.h"
 #include "game/game.h"
 #include "game/init.h"
 #include "game/menu.h"
-
-#include "engine/testing.h"
-#include "engine/yox.h"
-
 #include "tests/support/autopilot.h"
 #include "tests/support/engine_start.h"
 #include "tests/support/scratch.h"
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
@@ -24,11 +20,13 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
-#include <random>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include <unistd.h>
 
@@ -116,22 +114,24 @@ struct Sample {
 
 const char* name_of(ProgramState id) {
     switch (id) {
-        case ProgramState::INIT: return "init";
-        case ProgramState::MENU: return "title";
-        case ProgramState::GAME: return "play";
+        case ProgramState::INIT:
+            return "init";
+        case ProgramState::MENU:
+            return "title";
+        case ProgramState::GAME:
+            return "play";
     }
     return "?";
 }
 
 std::string describe(const Sample& s) {
     std::ostringstream line;
-    line << "soak minute " << s.minute << " (" << name_of(s.scene) << "): rss "
-         << s.memory.rss_kb << " kB, peak " << s.memory.hwm_kb << " kB, heap "
-         << s.memory.heap_kb << " kB; particles " << s.particles << ", bullets " << s.bullets
-         << ", helicopters " << s.helicopters << ", floating texts " << s.texts
-         << ", text cache " << s.text_cache << "; wave " << s.wave << ", score " << s.score
-         << ", lives " << s.lives << ", hp " << s.hp << (s.paused ? ", paused" : "")
-         << (s.over ? ", game over" : "");
+    line << "soak minute " << s.minute << " (" << name_of(s.scene) << "): rss " << s.memory.rss_kb
+         << " kB, peak " << s.memory.hwm_kb << " kB, heap " << s.memory.heap_kb << " kB; particles "
+         << s.particles << ", bullets " << s.bullets << ", helicopters " << s.helicopters
+         << ", floating texts " << s.texts << ", text cache " << s.text_cache << "; wave " << s.wave
+         << ", score " << s.score << ", lives " << s.lives << ", hp " << s.hp
+         << (s.paused ? ", paused" : "") << (s.over ? ", game over" : "");
     return line.str();
 }
 
@@ -413,7 +413,6 @@ private:
     int steps = 0;
 };
 
-
 TEST(Soak, TenMinutesOfTheWholeProgramStayFlat) {
     std::ostringstream log;
     yox::log::set_output(log);
@@ -458,11 +457,11 @@ TEST(Soak, TenMinutesOfTheWholeProgramStayFlat) {
     }
     const double wall_s =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_start).count();
-    yox::log::info(fmt::format(
-        "soak: {} steps in {:.1f} s of wall time; at most {} particles, {} bullets, "
-        "{} helicopters, {} floating texts, {} cached texts",
-        soak.total_steps, wall_s, soak.max_particles, soak.max_bullets, soak.max_helicopters,
-        soak.max_texts, soak.max_text_cache));
+    yox::log::info(
+        fmt::format("soak: {} steps in {:.1f} s of wall time; at most {} particles, {} bullets, "
+                    "{} helicopters, {} floating texts, {} cached texts",
+                    soak.total_steps, wall_s, soak.max_particles, soak.max_bullets,
+                    soak.max_helicopters, soak.max_texts, soak.max_text_cache));
     yox::core::shutdown();
     yox::log::set_output(std::cerr);
     std::cout << log.str();

@@ -1,25 +1,24 @@
-#include "game/world.h"
-
+#include "engine/action.h"
 #include "engine/assets.h"
 #include "engine/core.h"
-#include "engine/action.h"
 #include "engine/display.h"
 #include "engine/draw.h"
 #include "engine/input.h"
 #include "engine/internal.h"
 #include "game/controls.h"
+#include "game/world.h"
 #include "tests/support/engine_start.h"
 #include "tests/support/frame.h"
 #include "tests/support/game_fakes.h"
 
-#include <gtest/gtest.h>
-
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
-#include <cmath>
 #include <string>
+
+#include <gtest/gtest.h>
 
 using game_fakes::FixedTextures;
 using game_fakes::ScriptedRandom;
@@ -90,7 +89,9 @@ class WorldTest : public ::testing::Test {
 protected:
     void SetUp() override { world.reset(0); }
 
-    void put_player_centre(yox::Vec2<float> c) { world.player.pos = c - yox::Vec2<float>{24.5f, 22.5f}; }
+    void put_player_centre(yox::Vec2<float> c) {
+        world.player.pos = c - yox::Vec2<float>{24.5f, 22.5f};
+    }
     // An active wave with nothing left to spawn, so that nothing appears on its own.
     void quiet_active_wave(int n = 2) {
         world.start_wave(n);
@@ -306,8 +307,8 @@ TEST_F(WorldTest, AnExtraLifeDuringTheLastDelayRevivesTheRun) {
 }
 
 TEST_F(WorldTest, MultiplierSteps) {
-    const std::pair<int, int> rows[] = {{-3, 1}, {0, 1}, {1, 1}, {3, 1}, {4, 2}, {6, 2},
-                                        {7, 3}, {21, 7}, {22, 8}, {99, 8}};
+    const std::pair<int, int> rows[] = {{-3, 1}, {0, 1}, {1, 1},  {3, 1},  {4, 2},
+                                        {6, 2},  {7, 3}, {21, 7}, {22, 8}, {99, 8}};
     for (const auto& [combo, m] : rows) {
         world.combo = combo;
         EXPECT_EQ(world.get_multiplier(), m) << combo;
@@ -418,10 +419,12 @@ TEST(Waves, KindsFollowTheDrawAtTheBoundaries) {
         float r;
         HeliType kind;
     } rows[] = {
-        {1, 0.0f, HeliType::SCOUT},       {2, 0.1f, HeliType::GUNSHIP},      {2, 0.49f, HeliType::GUNSHIP},
-        {2, 0.5f, HeliType::SCOUT},       {3, 0.2199f, HeliType::BOMBER},    {3, 0.22f, HeliType::GUNSHIP},
-        {3, 0.4999f, HeliType::GUNSHIP},  {3, 0.5f, HeliType::SCOUT},        {3, 0.99f, HeliType::SCOUT},
-        {12, 0.0f, HeliType::BOMBER},     {12, 0.3f, HeliType::GUNSHIP},
+        {1, 0.0f, HeliType::SCOUT},      {2, 0.1f, HeliType::GUNSHIP},
+        {2, 0.49f, HeliType::GUNSHIP},   {2, 0.5f, HeliType::SCOUT},
+        {3, 0.2199f, HeliType::BOMBER},  {3, 0.22f, HeliType::GUNSHIP},
+        {3, 0.4999f, HeliType::GUNSHIP}, {3, 0.5f, HeliType::SCOUT},
+        {3, 0.99f, HeliType::SCOUT},     {12, 0.0f, HeliType::BOMBER},
+        {12, 0.3f, HeliType::GUNSHIP},
     };
     SoundLog sounds;
     for (const auto& row : rows) {
@@ -644,8 +647,8 @@ TEST_F(WorldTest, TheLaserPiercesHelicoptersShotsAndMines) {
     world.spawn_bullet(enemy_shot({300.0f, 210.9f}));   // 10.9 off: radius 5 + 6
     world.spawn_bullet(enemy_shot({320.0f, 211.0f}));   // 11 off: missed
     world.spawn_bullet(player_shot({340.0f, 200.0f}));  // the player's own: untouched
-    world.spawn_mine({800.0f, 223.9f}, {});              // its point 13.9 off
-    world.spawn_mine({900.0f, 224.0f}, {});              // 14 off
+    world.spawn_mine({800.0f, 223.9f}, {});             // its point 13.9 off
+    world.spawn_mine({900.0f, 224.0f}, {});             // 14 off
     world.laser_sweep({0.0f, 200.0f}, {1.0f, 0.0f}, 1400.0f, 1.2f);
     EXPECT_FLOAT_EQ(world.helicopters[0].hp, 98.8f);
     EXPECT_FLOAT_EQ(world.helicopters[1].hp, 100.0f);
@@ -671,9 +674,9 @@ struct ComboCase {
 };
 
 TEST_F(WorldTest, KillsScoreByTheComboMultiplierAndAnnounceEachStep) {
-    const ComboCase rows[] = {{0, 100, nullptr},         {2, 100, nullptr},  {3, 200, "x2 COMBO!"},
-                              {4, 200, nullptr},         {6, 300, "x3 COMBO!"}, {20, 700, nullptr},
-                              {21, 800, "x8 COMBO!"},    {30, 800, nullptr}};
+    const ComboCase rows[] = {{0, 100, nullptr},      {2, 100, nullptr},     {3, 200, "x2 COMBO!"},
+                              {4, 200, nullptr},      {6, 300, "x3 COMBO!"}, {20, 700, nullptr},
+                              {21, 800, "x8 COMBO!"}, {30, 800, nullptr}};
     for (const ComboCase& row : rows) {
         world.reset(0);
         world.combo = row.c0;
@@ -728,11 +731,10 @@ TEST_F(WorldTest, ExtraLivesComeEveryThirtyThousandUpToFive) {
         int lives, score, add;
         int want_lives, want_next, ups;
     } rows[] = {
-        {4, 29990, 6000, 5, 60000, 1},  // the fifth life, then the cap
+        {4, 29990, 6000, 5, 60000, 1},   // the fifth life, then the cap
         {5, 89000, 6000, 5, 120000, 0},  // thresholds passed at five lives are lost
-        {3, 0, 95000, 5, 120000, 2},  // one addition, two lives, then capped
-        {3, 0, 29999, 3, 30000, 0},
-        {3, 0, 30000, 4, 60000, 1},
+        {3, 0, 95000, 5, 120000, 2},     // one addition, two lives, then capped
+        {3, 0, 29999, 3, 30000, 0},     {3, 0, 30000, 4, 60000, 1},
     };
     for (const auto& row : rows) {
         world.reset(0);
@@ -760,9 +762,9 @@ TEST_F(WorldTest, DropRollsPickKindsByWeight) {
         {HeliType::GUNSHIP, 2, 100.0f, 11, PickupType::LASER},       // W 12
         {HeliType::GUNSHIP, 2, 100.0f, 1, PickupType::HEALTH},
         {HeliType::GUNSHIP, 2, 100.0f, 2, PickupType::RAPID_FIRE},
-        {HeliType::GUNSHIP, 1, 50.0f, 5, PickupType::RICOCHET},      // W 10
-        {HeliType::GUNSHIP, 1, 49.0f, 5, PickupType::HEALTH},        // W 14
-        {HeliType::GUNSHIP, 2, 49.0f, 15, PickupType::LASER},        // W 16
+        {HeliType::GUNSHIP, 1, 50.0f, 5, PickupType::RICOCHET},  // W 10
+        {HeliType::GUNSHIP, 1, 49.0f, 5, PickupType::HEALTH},    // W 14
+        {HeliType::GUNSHIP, 2, 49.0f, 15, PickupType::LASER},    // W 16
     };
     for (const auto& row : rows) {
         world.reset(0);
@@ -774,7 +776,8 @@ TEST_F(WorldTest, DropRollsPickKindsByWeight) {
         random.push_int(0, total - 1, row.r);
         world.drop_pickups(heli);
         ASSERT_EQ(world.pickups.size(), 1u);
-        EXPECT_EQ(world.pickups[0].type, row.kind) << "wave " << row.wave << " hp " << row.hp << " r " << row.r;
+        EXPECT_EQ(world.pickups[0].type, row.kind)
+            << "wave " << row.wave << " hp " << row.hp << " r " << row.r;
         EXPECT_FLOAT_EQ(world.pickups[0].pos.x, 40.0f);
     }
 }
@@ -893,7 +896,7 @@ TEST_F(WorldDrawing, HealthColoursFollowTheFractionInFloat) {
         {31, 0.1f, {240, 200, 40, 255}, GOLD},
         {30, 0.1f, {240, 50, 40, 255}, GOLD},  // red bar, steady label
         {29, 0.1f, {240, 50, 40, 255}, {255, 60, 60, 255}},
-        {29, 0.3f, {240, 50, 40, 255}, GOLD},  // the blink's other half
+        {29, 0.3f, {240, 50, 40, 255}, GOLD},              // the blink's other half
         {0, 0.1f, {40, 20, 20, 255}, {255, 60, 60, 255}},  // an empty track
     };
     for (const auto& row : rows) {
@@ -936,7 +939,7 @@ TEST_F(WorldDrawing, ScoreBestComboAndWaveTexts) {
     EXPECT_FLOAT_EQ(text("x2")->pos.y, 93.0f);
     EXPECT_EQ(text("x2")->color, GOLD);
     EXPECT_TRUE(text("-2,147,483,648"));
-    EXPECT_EQ(pixel(91, 105), GOLD);                   // half a gauge left
+    EXPECT_EQ(pixel(91, 105), GOLD);  // half a gauge left
     EXPECT_EQ(pixel(132, 105), (yox::Color{60, 50, 0, 255}));
 
     world.combo = 25;
@@ -964,7 +967,8 @@ TEST_F(WorldDrawing, LifeIconsStandRightToLeftFrom974) {
         draw_hud();
         const Frame expected = Frame::of([&] {
             for (int i = 0; i < lives; ++i)
-                yox::draw::stretch_sprite(icon, {{974.0f - 34.0f * static_cast<float>(i), 70.0f}, {30.0f, 28.0f}});
+                yox::draw::stretch_sprite(
+                    icon, {{974.0f - 34.0f * static_cast<float>(i), 70.0f}, {30.0f, 28.0f}});
         });
         int lit = 0;
         int wrong = 0;
@@ -999,7 +1003,7 @@ TEST_F(WorldDrawing, PowerRowsStackWithoutGapsAndLabelsBlinkAtTheEnd) {
     EXPECT_EQ(text("RICOCHET")->justify, yox::TextJustify::RIGHT);
     EXPECT_EQ(text("LASER")->pos, (yox::Vec2<float>{1004.0f, 142.0f}));
     EXPECT_FALSE(text("RAPID FIRE"));
-    EXPECT_EQ(pixel(1002, 128), (yox::Color{120, 255, 120, 255}));  // full bar
+    EXPECT_EQ(pixel(1002, 128), (yox::Color{120, 255, 120, 255}));     // full bar
     EXPECT_EQ(pixel(864 + 68, 160), (yox::Color{255, 80, 255, 255}));  // half bar
     EXPECT_EQ(pixel(864 + 72, 160), (yox::Color{30, 30, 30, 255}));
 

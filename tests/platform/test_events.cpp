@@ -1,8 +1,6 @@
 // Events go in through the layer's SDL_PushEvent, down into SDL2's queue, and come back
 // out through the layer's SDL_PollEvent, so every case checks both translations.
 // gtest first: the layer's header brings namespace sdl3, with its own `testing`, into scope.
-#include <gtest/gtest.h>
-
 #include "platform/sdl.h"
 #include "platform/testing.h"
 
@@ -11,6 +9,8 @@
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -132,13 +132,13 @@ std::vector<RoundTrip> round_trips() {
         e.user.data1 = &payload;
     });
     const SDL_EventType window_types[] = {
-        SDL_EVENT_WINDOW_SHOWN,        SDL_EVENT_WINDOW_HIDDEN,
-        SDL_EVENT_WINDOW_EXPOSED,      SDL_EVENT_WINDOW_MOVED,
-        SDL_EVENT_WINDOW_RESIZED,      SDL_EVENT_WINDOW_PIXEL_SIZE_CHANGED,
-        SDL_EVENT_WINDOW_MINIMIZED,    SDL_EVENT_WINDOW_MAXIMIZED,
-        SDL_EVENT_WINDOW_RESTORED,     SDL_EVENT_WINDOW_MOUSE_ENTER,
-        SDL_EVENT_WINDOW_MOUSE_LEAVE,  SDL_EVENT_WINDOW_FOCUS_GAINED,
-        SDL_EVENT_WINDOW_FOCUS_LOST,   SDL_EVENT_WINDOW_CLOSE_REQUESTED,
+        SDL_EVENT_WINDOW_SHOWN,       SDL_EVENT_WINDOW_HIDDEN,
+        SDL_EVENT_WINDOW_EXPOSED,     SDL_EVENT_WINDOW_MOVED,
+        SDL_EVENT_WINDOW_RESIZED,     SDL_EVENT_WINDOW_PIXEL_SIZE_CHANGED,
+        SDL_EVENT_WINDOW_MINIMIZED,   SDL_EVENT_WINDOW_MAXIMIZED,
+        SDL_EVENT_WINDOW_RESTORED,    SDL_EVENT_WINDOW_MOUSE_ENTER,
+        SDL_EVENT_WINDOW_MOUSE_LEAVE, SDL_EVENT_WINDOW_FOCUS_GAINED,
+        SDL_EVENT_WINDOW_FOCUS_LOST,  SDL_EVENT_WINDOW_CLOSE_REQUESTED,
     };
     for (SDL_EventType type : window_types) {
         SDL_Event e;
@@ -184,8 +184,13 @@ TEST_F(Events, MousePositionsRoundToNearestPixel) {
         float out;
     };
     const Case cases[] = {
-        {10.4f, 10.0f},  {10.5f, 11.0f}, {-10.5f, -11.0f}, {-0.4f, 0.0f},
-        {99.99f, 100.0f}, {NAN, 0.0f},   {1e12f, static_cast<float>(INT_MAX)},
+        {10.4f, 10.0f},
+        {10.5f, 11.0f},
+        {-10.5f, -11.0f},
+        {-0.4f, 0.0f},
+        {99.99f, 100.0f},
+        {NAN, 0.0f},
+        {1e12f, static_cast<float>(INT_MAX)},
         {-1e12f, static_cast<float>(INT_MIN)},
     };
     for (const Case& c : cases) {
@@ -359,26 +364,31 @@ TEST_F(Events, FlushRemovesOnlyTheGivenTypes) {
         return t;
     };
     const std::vector<Uint32> queue = {
-        SDL_EVENT_KEY_DOWN,     SDL_EVENT_MOUSE_MOTION,       SDL_EVENT_WINDOW_RESIZED,
-        SDL_EVENT_WINDOW_MOVED, SDL_EVENT_KEY_UP,             SDL_EVENT_QUIT,
-        SDL_EVENT_USER,         SDL_EVENT_GAMEPAD_AXIS_MOTION,
+        SDL_EVENT_KEY_DOWN,       SDL_EVENT_MOUSE_MOTION,
+        SDL_EVENT_WINDOW_RESIZED, SDL_EVENT_WINDOW_MOVED,
+        SDL_EVENT_KEY_UP,         SDL_EVENT_QUIT,
+        SDL_EVENT_USER,           SDL_EVENT_GAMEPAD_AXIS_MOTION,
     };
     struct Case {
         Uint32 min, max;
         std::vector<Uint32> left;
     };
     const Case cases[] = {
-        {SDL_EVENT_KEY_DOWN, SDL_EVENT_KEY_UP,
+        {SDL_EVENT_KEY_DOWN,
+         SDL_EVENT_KEY_UP,
          {SDL_EVENT_MOUSE_MOTION, SDL_EVENT_WINDOW_RESIZED, SDL_EVENT_WINDOW_MOVED, SDL_EVENT_QUIT,
           SDL_EVENT_USER, SDL_EVENT_GAMEPAD_AXIS_MOTION}},
         // SDL2 files every window event under one type; one of them must go alone.
-        {SDL_EVENT_WINDOW_RESIZED, SDL_EVENT_WINDOW_RESIZED,
+        {SDL_EVENT_WINDOW_RESIZED,
+         SDL_EVENT_WINDOW_RESIZED,
          {SDL_EVENT_KEY_DOWN, SDL_EVENT_MOUSE_MOTION, SDL_EVENT_WINDOW_MOVED, SDL_EVENT_KEY_UP,
           SDL_EVENT_QUIT, SDL_EVENT_USER, SDL_EVENT_GAMEPAD_AXIS_MOTION}},
-        {SDL_EVENT_WINDOW_SHOWN, SDL_EVENT_WINDOW_CLOSE_REQUESTED,
+        {SDL_EVENT_WINDOW_SHOWN,
+         SDL_EVENT_WINDOW_CLOSE_REQUESTED,
          {SDL_EVENT_KEY_DOWN, SDL_EVENT_MOUSE_MOTION, SDL_EVENT_KEY_UP, SDL_EVENT_QUIT,
           SDL_EVENT_USER, SDL_EVENT_GAMEPAD_AXIS_MOTION}},
-        {SDL_EVENT_USER, SDL_EVENT_LAST,
+        {SDL_EVENT_USER,
+         SDL_EVENT_LAST,
          {SDL_EVENT_KEY_DOWN, SDL_EVENT_MOUSE_MOTION, SDL_EVENT_WINDOW_RESIZED,
           SDL_EVENT_WINDOW_MOVED, SDL_EVENT_KEY_UP, SDL_EVENT_QUIT, SDL_EVENT_GAMEPAD_AXIS_MOTION}},
         {SDL_EVENT_FIRST, SDL_EVENT_LAST, {}},

@@ -1,13 +1,13 @@
 #include "platform/sdl.h"
-
 #include "tests/support/special_files.h"
-
-#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+
+#include <gtest/gtest.h>
+
 #include <unistd.h>
 
 namespace {
@@ -86,17 +86,20 @@ struct Opener {
 };
 
 const Opener openers[] = {
-    {"SDL_LoadFile", [](const char* path) {
+    {"SDL_LoadFile",
+     [](const char* path) {
          void* data = SDL_LoadFile(path, nullptr);
          SDL_free(data);
          return data != nullptr;
      }},
-    {"SDL_IOFromFile rb", [](const char* path) {
+    {"SDL_IOFromFile rb",
+     [](const char* path) {
          SDL_IOStream* stream = SDL_IOFromFile(path, "rb");
          if (stream) SDL_CloseIO(stream);
          return stream != nullptr;
      }},
-    {"SDL_IOFromFile wb", [](const char* path) {
+    {"SDL_IOFromFile wb",
+     [](const char* path) {
          SDL_IOStream* stream = SDL_IOFromFile(path, "wb");
          if (stream) SDL_CloseIO(stream);
          return stream != nullptr;

@@ -1,8 +1,5 @@
 #include "platform/sdl.h"
-
 #include "tests/support/scratch.h"
-
-#include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
@@ -14,6 +11,8 @@
 #include <set>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include <unistd.h>  // getpid
 
@@ -179,8 +178,10 @@ TEST_F(FontTest, HintingIsPassedOnAndReadBack) {
     const struct {
         TTF_HintingFlags hinting;
         int width;
-    } cases[] = {{TTF_HINTING_LIGHT, 612},          {TTF_HINTING_MONO, 600},
-                 {TTF_HINTING_NONE, 612},           {TTF_HINTING_NORMAL, 600},
+    } cases[] = {{TTF_HINTING_LIGHT, 612},
+                 {TTF_HINTING_MONO, 600},
+                 {TTF_HINTING_NONE, 612},
+                 {TTF_HINTING_NORMAL, 600},
                  {TTF_HINTING_LIGHT_SUBPIXEL, 612}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.hinting);
@@ -200,9 +201,7 @@ TEST_F(FontTest, GenerationChangesWithEveryLayoutChangeAndOnlyThen) {
     ASSERT_NE(font, nullptr);
     std::set<Uint32> seen{0u, TTF_GetFontGeneration(font)};
     EXPECT_EQ(seen.size(), 2u);  // a real font never reports 0
-    const auto expect_new = [&] {
-        EXPECT_TRUE(seen.insert(TTF_GetFontGeneration(font)).second);
-    };
+    const auto expect_new = [&] { EXPECT_TRUE(seen.insert(TTF_GetFontGeneration(font)).second); };
 
     ASSERT_TRUE(TTF_SetFontSize(font, 24.0f));
     expect_new();
@@ -294,14 +293,10 @@ TEST_F(FontTest, StringSizeMeasuresExactlyLengthBytesOfUtf8) {
         std::size_t length;
         int glyphs;
     } cases[] = {
-        {"HELLO WORLD", 0, 11},
-        {"HELLO WORLD", 5, 5},
-        {"HELLO WORLD", 1, 1},
-        {unterminated, 4, 4},
-        {unterminated, 2, 2},
-        {"\xC3\x84\xC3\x96", 0, 2},  // two glyphs of two bytes each
-        {"\xC3\x84\xC3\x96", 2, 1},
-        {"", 0, 0},
+        {"HELLO WORLD", 0, 11},     {"HELLO WORLD", 5, 5},
+        {"HELLO WORLD", 1, 1},      {unterminated, 4, 4},
+        {unterminated, 2, 2},       {"\xC3\x84\xC3\x96", 0, 2},  // two glyphs of two bytes each
+        {"\xC3\x84\xC3\x96", 2, 1}, {"", 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.text, c.length ? c.length : std::strlen(c.text)));
@@ -323,15 +318,9 @@ TEST_F(FontTest, TextObjectsBreakLinesAtNewlines) {
         std::size_t length;
         int glyphs, lines;
     } cases[] = {
-        {"HELLO", 0, 5, 1},
-        {"AB\nCDE\nF", 0, 3, 3},
-        {"ABCDE\nF", 0, 5, 2},
-        {"\nAB", 0, 2, 2},
+        {"HELLO", 0, 5, 1},    {"AB\nCDE\nF", 0, 3, 3}, {"ABCDE\nF", 0, 5, 2}, {"\nAB", 0, 2, 2},
         {"AB\n", 0, 2, 1},  // a final newline starts no line
-        {"ABC\n\nA", 0, 3, 3},
-        {"AB\nCDE\nF", 4, 2, 2},
-        {"", 0, 0, 1},
-        {nullptr, 0, 0, 1},
+        {"ABC\n\nA", 0, 3, 3}, {"AB\nCDE\nF", 4, 2, 2}, {"", 0, 0, 1},         {nullptr, 0, 0, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text ? c.text : "(null)");
@@ -394,13 +383,15 @@ TTF_Font* open_damaged_font(std::initializer_list<Patch> patches, float ptsize) 
     std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     const auto be = [&](std::size_t at, int count) {
         std::size_t read = 0;
-        for (int i = 0; i < count; ++i) read = read << 8 | static_cast<unsigned char>(bytes.at(at + i));
+        for (int i = 0; i < count; ++i)
+            read = read << 8 | static_cast<unsigned char>(bytes.at(at + i));
         return read;
     };
     for (const Patch& patch : patches) {
         std::size_t field = 0;
         for (std::size_t i = 0, tables = be(4, 2); i < tables && field == 0; ++i)
-            if (bytes.compare(12 + 16 * i, 4, patch.table) == 0) field = be(12 + 16 * i + 8, 4) + patch.offset;
+            if (bytes.compare(12 + 16 * i, 4, patch.table) == 0)
+                field = be(12 + 16 * i + 8, 4) + patch.offset;
         EXPECT_NE(field, 0u) << patch.table;
         bytes.at(field) = static_cast<char>(patch.value >> 8 & 0xFF);
         bytes.at(field + 1) = static_cast<char>(patch.value & 0xFF);
@@ -444,8 +435,9 @@ TEST_F(FontTest, TextPastTheLargestTextureIsNotRendered) {
         ASSERT_EQ(string_size(c.font, c.text.c_str()), c.size);
         for (bool blended : {false, true}) {
             SDL_SetError("");
-            SDL_Surface* surface = blended ? TTF_RenderText_Blended(c.font, c.text.c_str(), 0, white)
-                                           : TTF_RenderText_Solid(c.font, c.text.c_str(), 0, white);
+            SDL_Surface* surface = blended
+                                       ? TTF_RenderText_Blended(c.font, c.text.c_str(), 0, white)
+                                       : TTF_RenderText_Solid(c.font, c.text.c_str(), 0, white);
             EXPECT_EQ(surface != nullptr, c.rendered) << (blended ? "blended" : "solid");
             if (surface) {
                 EXPECT_EQ((Size{surface->w, surface->h}), c.size);
@@ -469,8 +461,8 @@ TEST_F(FontTest, BlendedSurfaceCarriesTheColourOnTransparency) {
     ASSERT_EQ(surface->format, SDL_PIXELFORMAT_ARGB8888);
     int opaque = 0, clear = 0;
     for (int y = 0; y < surface->h; ++y) {
-        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) +
-                                                          y * surface->pitch);
+        const auto* row = reinterpret_cast<const Uint32*>(
+            static_cast<const Uint8*>(surface->pixels) + y * surface->pitch);
         for (int x = 0; x < surface->w; ++x) {
             if (row[x] == 0xFF0AC81Eu) ++opaque;
             if ((row[x] >> 24) == 0) ++clear;

@@ -1,6 +1,4 @@
 // Gamepads through SDL2's virtual joysticks: the events are SDL2's own, not pushed.
-#include <gtest/gtest.h>
-
 #include "platform/sdl.h"
 #include "platform/testing.h"
 
@@ -8,6 +6,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -169,11 +169,16 @@ TEST_F(Gamepads, AxisValuesArriveExactly) {
     };
     // Each value differs from the one before: SDL reports changes only.
     const Case cases[] = {
-        {SDL_GAMEPAD_AXIS_LEFTY, -32768},        {SDL_GAMEPAD_AXIS_LEFTY, -1},
-        {SDL_GAMEPAD_AXIS_LEFTY, 1},             {SDL_GAMEPAD_AXIS_RIGHTX, 32767},
-        {SDL_GAMEPAD_AXIS_RIGHTY, -12345},       {SDL_GAMEPAD_AXIS_LEFT_TRIGGER, 1},
-        {SDL_GAMEPAD_AXIS_LEFT_TRIGGER, 16384},  {SDL_GAMEPAD_AXIS_LEFT_TRIGGER, 32766},
-        {SDL_GAMEPAD_AXIS_LEFT_TRIGGER, 32767},  {SDL_GAMEPAD_AXIS_LEFT_TRIGGER, 0},
+        {SDL_GAMEPAD_AXIS_LEFTY, -32768},
+        {SDL_GAMEPAD_AXIS_LEFTY, -1},
+        {SDL_GAMEPAD_AXIS_LEFTY, 1},
+        {SDL_GAMEPAD_AXIS_RIGHTX, 32767},
+        {SDL_GAMEPAD_AXIS_RIGHTY, -12345},
+        {SDL_GAMEPAD_AXIS_LEFT_TRIGGER, 1},
+        {SDL_GAMEPAD_AXIS_LEFT_TRIGGER, 16384},
+        {SDL_GAMEPAD_AXIS_LEFT_TRIGGER, 32766},
+        {SDL_GAMEPAD_AXIS_LEFT_TRIGGER, 32767},
+        {SDL_GAMEPAD_AXIS_LEFT_TRIGGER, 0},
         {SDL_GAMEPAD_AXIS_RIGHT_TRIGGER, 32767},
     };
     for (const Case& c : cases) {
@@ -244,8 +249,10 @@ TEST_F(Gamepads, RumbleFollowsTheCapabilities) {
     struct Case {
         bool rumble, trigger_rumble;
     };
-    for (const Case c : {Case{true, true}, Case{true, false}, Case{false, true}, Case{false, false}}) {
-        SCOPED_TRACE(::testing::Message() << "rumble " << c.rumble << " triggers " << c.trigger_rumble);
+    for (const Case c :
+         {Case{true, true}, Case{true, false}, Case{false, true}, Case{false, false}}) {
+        SCOPED_TRACE(::testing::Message()
+                     << "rumble " << c.rumble << " triggers " << c.trigger_rumble);
         vt::VirtualGamepad desc;
         desc.has_rumble = c.rumble;
         desc.has_trigger_rumble = c.trigger_rumble;
@@ -283,7 +290,11 @@ TEST_F(Gamepads, NullHandlesAreRejected) {
         bool (*call)();
     };
     const Case cases[] = {
-        {"close", [] { SDL_CloseGamepad(nullptr); return true; }},
+        {"close",
+         [] {
+             SDL_CloseGamepad(nullptr);
+             return true;
+         }},
         {"name", [] { return SDL_GetGamepadName(nullptr) == nullptr; }},
         {"serial", [] { return SDL_GetGamepadSerial(nullptr) == nullptr; }},
         {"id", [] { return SDL_GetGamepadID(nullptr) == 0u; }},

@@ -1,8 +1,5 @@
 #include "platform/sdl.h"
-
 #include "tests/support/scratch.h"
-
-#include <gtest/gtest.h>
 
 #include <cstring>
 #include <filesystem>
@@ -10,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
 
 // SDL2 beneath the layer, to write a JPEG fixture; its headers cannot share a file with the
 // layer's, so the few calls needed are declared here.
@@ -137,13 +135,18 @@ std::string bmp(int w, int h, unsigned bits, const std::string& pixels) {
 // A GIF whose one frame (after a comment) is w × h.
 std::string gif(unsigned screen_w, unsigned screen_h, unsigned w, unsigned h) {
     return "GIF89a" + le16(screen_w) + le16(screen_h) + std::string("\x80\0\0", 3) +
-           std::string("\0\0\0\xff\xff\xff", 6) + std::string("!\xfe\x03" "abc\0", 7) + "," +
-           le16(0) + le16(0) + le16(w) + le16(h) + std::string("\0\x02\x02\x44\x01\0;", 7);
+           std::string("\0\0\0\xff\xff\xff", 6) +
+           std::string(
+               "!\xfe\x03"
+               "abc\0",
+               7) +
+           "," + le16(0) + le16(0) + le16(w) + le16(h) + std::string("\0\x02\x02\x44\x01\0;", 7);
 }
 
 // A JPEG that SDL2 wrote, its frame header then made to claim w × h.
 std::string jpeg(const std::string& path, int w, int h) {
-    sdl2::SDL_Surface* surface = sdl2::SDL_CreateRGBSurfaceWithFormat(0, 16, 8, 24, sdl2::pixelformat_rgb24);
+    sdl2::SDL_Surface* surface =
+        sdl2::SDL_CreateRGBSurfaceWithFormat(0, 16, 8, 24, sdl2::pixelformat_rgb24);
     if (!surface) return {};
     const bool saved = sdl2::IMG_SaveJPG(surface, path.c_str(), 90) == 0;
     sdl2::SDL_FreeSurface(surface);
@@ -191,8 +194,10 @@ TEST_F(Image, HeadersAskingTooMuchAreRefusedBeforeDecoding) {
         {"PNG, one row", png_header(16777217, 1), 16777217, 1},
         {"BMP", bmp(40000, 40000, 32, ""), 40000, 40000},
         {"BMP, top-down", bmp(5000, -4000, 1, std::string(4000, '\0')), 5000, 4000},
-        {"BMP, OS/2 header", "BM" + le32(26) + le32(0) + le32(26) + le32(12) + le16(5000) +
-                                 le16(4000) + le16(1) + le16(24), 5000, 4000},
+        {"BMP, OS/2 header",
+         "BM" + le32(26) + le32(0) + le32(26) + le32(12) + le16(5000) + le16(4000) + le16(1) +
+             le16(24),
+         5000, 4000},
         {"JPEG", jpeg(jpeg_file, 5000, 4000), 5000, 4000},
     };
     std::filesystem::remove(jpeg_file);
@@ -239,21 +244,25 @@ TEST_F(Image, OtherFormatsAndDamagedHeadersAreRefused) {
         const char* error;
     } cases[] = {
         // A 1 × 1 QOI picture, which SDL2_image would decode without a size check.
-        {"QOI", "qoif" + be32(1) + be32(1) + std::string("\x04\x00\xfe\x10\x20\x30", 6) +
-                    std::string(7, '\0') + "\x01", "Unsupported image format"},
+        {"QOI",
+         "qoif" + be32(1) + be32(1) + std::string("\x04\x00\xfe\x10\x20\x30", 6) +
+             std::string(7, '\0') + "\x01",
+         "Unsupported image format"},
         {"text", "not a picture", "Unsupported image format"},
         {"empty", "", "Unsupported image format"},
         {"PNG cut in its header", png_header(2, 2).substr(0, 20), "Image header is damaged"},
-        {"PNG without IHDR first", std::string("\x89PNG\r\n\x1a\n", 8) + be32(13) + "IDAT" +
-                                       std::string(17, '\0'), "Image header is damaged"},
+        {"PNG without IHDR first",
+         std::string("\x89PNG\r\n\x1a\n", 8) + be32(13) + "IDAT" + std::string(17, '\0'),
+         "Image header is damaged"},
         // A 4 × 3 palette picture whose tRNS chunk claims 8193 bytes of the 40 left: libpng,
         // reading on past the end, used to loop for ever.
         {"PNG chunk past the end",
-         std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x04\0\0\0\x03\x02\x03\0\0\0\xc9\x9a"
-                     "\x46\x55\0\0\0\x0cPLTE\0\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\xdc\x4c"
-                     "\x38\x9c\0\0\x20\x01tRNS\x80\xad\x5e\x5b\x46\0\0\0\x0cIDAT\x78\x9c\x63\x90\x66"
-                     "\0\x42\0\0\xf9\0\x52\x20\xd6\xf5\x07\0\0\0\0IEND\xae\x42\x60\x82",
-                     106),
+         std::string(
+             "\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x04\0\0\0\x03\x02\x03\0\0\0\xc9\x9a"
+             "\x46\x55\0\0\0\x0cPLTE\0\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\xdc\x4c"
+             "\x38\x9c\0\0\x20\x01tRNS\x80\xad\x5e\x5b\x46\0\0\0\x0cIDAT\x78\x9c\x63\x90\x66"
+             "\0\x42\0\0\xf9\0\x52\x20\xd6\xf5\x07\0\0\0\0IEND\xae\x42\x60\x82",
+             106),
          "Image file is cut short"},
         {"PNG without IEND", png_header(2, 2), "Image file is cut short"},
         {"GIF", gif(1, 1, 1, 1), "Unsupported image format"},

@@ -1,10 +1,5 @@
 #include "platform/sdl.h"
-
 #include "tests/support/scratch.h"
-
-#include <gtest/gtest.h>
-
-#include <sys/stat.h>  // mkfifo
 
 #include <atomic>
 #include <chrono>
@@ -18,6 +13,10 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>  // mkfifo
 
 using namespace sdl3;
 
@@ -69,7 +68,8 @@ std::string write_file(const std::string& name, const std::string& bytes) {
     return path.string();
 }
 
-std::string write_wav(const std::string& name, int rate, int channels, const std::vector<std::int16_t>& samples) {
+std::string write_wav(const std::string& name, int rate, int channels,
+                      const std::vector<std::int16_t>& samples) {
     return write_file(name, wav_bytes(rate, channels, samples));
 }
 
@@ -80,7 +80,8 @@ std::vector<std::int16_t> constant(int frames, std::int16_t level) {
 // Rises from 800, so no frame is silent and each frame is distinct.
 std::vector<std::int16_t> ramp(int frames, int rise = 8) {
     std::vector<std::int16_t> v(static_cast<size_t>(frames));
-    for (int i = 0; i < frames; ++i) v[static_cast<size_t>(i)] = static_cast<std::int16_t>(800 + rise * i);
+    for (int i = 0; i < frames; ++i)
+        v[static_cast<size_t>(i)] = static_cast<std::int16_t>(800 + rise * i);
     return v;
 }
 
@@ -112,7 +113,8 @@ protected:
         ASSERT_TRUE(MIX_SetTrackAudio(track, audio));
         const SDL_PropertiesID props = SDL_CreateProperties();
         SDL_SetNumberProperty(props, MIX_PROP_PLAY_LOOPS_NUMBER, loops);
-        if (fade_ms > 0) SDL_SetNumberProperty(props, MIX_PROP_PLAY_FADE_IN_MILLISECONDS_NUMBER, fade_ms);
+        if (fade_ms > 0)
+            SDL_SetNumberProperty(props, MIX_PROP_PLAY_FADE_IN_MILLISECONDS_NUMBER, fade_ms);
         ASSERT_TRUE(MIX_PlayTrack(track, props));
         SDL_DestroyProperties(props);
     }
@@ -145,7 +147,10 @@ bool silent_from(const std::vector<float>& out, int frame) {
 
 TEST_P(MixerTest, LoopCountsGiveExactLengths) {
     MIX_Audio* audio = load(write_wav("ramp1000.wav", 44100, 1, ramp(1000)));
-    struct Case { Sint64 loops; int expected; };
+    struct Case {
+        Sint64 loops;
+        int expected;
+    };
     for (const Case c : {Case{0, 1000}, Case{1, 2000}, Case{3, 4000}, Case{-1, 6000}}) {
         SCOPED_TRACE(c.loops);
         play(audio, c.loops);
@@ -173,8 +178,10 @@ TEST_P(MixerTest, FadeInAndOutLastTheirFrames) {
     ASSERT_EQ(MIX_TrackMSToFrames(track, 80), 3528);
     const std::vector<float> in = generate(4000);
     for (int k : {0, 1, 1000, 3527})
-        EXPECT_NEAR(in[2 * static_cast<size_t>(k)], half * static_cast<float>(k) / 3528.0f, 1e-5f) << k;
-    for (int k = 1; k < 3528; ++k) ASSERT_GT(in[2 * static_cast<size_t>(k)], in[2 * static_cast<size_t>(k - 1)]);
+        EXPECT_NEAR(in[2 * static_cast<size_t>(k)], half * static_cast<float>(k) / 3528.0f, 1e-5f)
+            << k;
+    for (int k = 1; k < 3528; ++k)
+        ASSERT_GT(in[2 * static_cast<size_t>(k)], in[2 * static_cast<size_t>(k - 1)]);
     EXPECT_FLOAT_EQ(in[2 * 3528], half);
     EXPECT_FLOAT_EQ(in[2 * 3999 + 1], half);
 
@@ -203,11 +210,16 @@ TEST_P(MixerTest, StoppingAPausedTrackWithAFadeStopsAtOnce) {
 }
 
 TEST_P(MixerTest, FrequencyRatioAndInputRateSetTheDuration) {
-    struct Case { int rate; float ratio; int expected; };
+    struct Case {
+        int rate;
+        float ratio;
+        int expected;
+    };
     for (const Case c : {Case{44100, 2.0f, 500}, Case{44100, 3.0f, 334}, Case{44100, 0.5f, 2000},
                          Case{22050, 1.0f, 2000}, Case{88200, 1.0f, 500}}) {
         SCOPED_TRACE(testing::Message() << c.rate << " Hz, ratio " << c.ratio);
-        MIX_Audio* audio = load(write_wav("ramp_" + std::to_string(c.rate) + ".wav", c.rate, 1, ramp(1000)));
+        MIX_Audio* audio =
+            load(write_wav("ramp_" + std::to_string(c.rate) + ".wav", c.rate, 1, ramp(1000)));
         ASSERT_TRUE(MIX_SetTrackFrequencyRatio(track, c.ratio));
         EXPECT_FLOAT_EQ(MIX_GetTrackFrequencyRatio(track), c.ratio);
         play(audio);
@@ -219,14 +231,16 @@ TEST_P(MixerTest, FrequencyRatioAndInputRateSetTheDuration) {
         for (int k : {1, 3, 101, c.expected / 2 - 1}) {
             const float at = step * static_cast<float>(k);
             const int i = static_cast<int>(at);
-            const float expected = ramp_at(i) + (ramp_at(i + 1) - ramp_at(i)) * (at - static_cast<float>(i));
+            const float expected =
+                ramp_at(i) + (ramp_at(i + 1) - ramp_at(i)) * (at - static_cast<float>(i));
             EXPECT_NEAR(out[2 * static_cast<size_t>(k)], expected, 1e-5f) << k;
         }
     }
 }
 
 TEST_P(MixerTest, LoopSeamInterpolatesIntoTheFirstFrame) {
-    // At half speed every other output frame falls between two input frames, the last and the first included.
+    // At half speed every other output frame falls between two input frames, the last and the first
+    // included.
     play(load(write_wav("ramp10.wav", 44100, 1, ramp(10))), 1);
     ASSERT_TRUE(MIX_SetTrackFrequencyRatio(track, 0.5f));
     const std::vector<float> out = generate(50);
@@ -252,21 +266,53 @@ TEST_P(MixerTest, PlacementAndGains) {
         {"mono unplaced goes to both sides", false, [](MIX_Track*, MIX_Mixer*) {}, half, half},
         {"stereo unplaced passes through", true, [](MIX_Track*, MIX_Mixer*) {}, half, -half / 2},
         {"stereo gains on mono", false,
-         [](MIX_Track* t, MIX_Mixer*) { MIX_StereoGains g{0.25f, 1.0f}; MIX_SetTrackStereo(t, &g); }, half / 4, half},
+         [](MIX_Track* t, MIX_Mixer*) {
+             MIX_StereoGains g{0.25f, 1.0f};
+             MIX_SetTrackStereo(t, &g);
+         },
+         half / 4, half},
         {"stereo gains on stereo", true,
-         [](MIX_Track* t, MIX_Mixer*) { MIX_StereoGains g{0.5f, 2.0f}; MIX_SetTrackStereo(t, &g); }, half / 2, -half},
+         [](MIX_Track* t, MIX_Mixer*) {
+             MIX_StereoGains g{0.5f, 2.0f};
+             MIX_SetTrackStereo(t, &g);
+         },
+         half / 2, -half},
         {"negative stereo gain is clamped", false,
-         [](MIX_Track* t, MIX_Mixer*) { MIX_StereoGains g{-1.0f, 0.5f}; MIX_SetTrackStereo(t, &g); }, 0.0f, half / 2},
+         [](MIX_Track* t, MIX_Mixer*) {
+             MIX_StereoGains g{-1.0f, 0.5f};
+             MIX_SetTrackStereo(t, &g);
+         },
+         0.0f, half / 2},
         {"3D centre", false,
-         [](MIX_Track* t, MIX_Mixer*) { MIX_Point3D p{0, 0, 0}; MIX_SetTrack3DPosition(t, &p); }, half * r, half * r},
+         [](MIX_Track* t, MIX_Mixer*) {
+             MIX_Point3D p{0, 0, 0};
+             MIX_SetTrack3DPosition(t, &p);
+         },
+         half * r, half * r},
         {"3D unit direction ahead", false,
-         [](MIX_Track* t, MIX_Mixer*) { MIX_Point3D p{0, 0, -1}; MIX_SetTrack3DPosition(t, &p); }, half * r, half * r},
+         [](MIX_Track* t, MIX_Mixer*) {
+             MIX_Point3D p{0, 0, -1};
+             MIX_SetTrack3DPosition(t, &p);
+         },
+         half * r, half * r},
         {"3D hard right", false,
-         [](MIX_Track* t, MIX_Mixer*) { MIX_Point3D p{1, 0, 0}; MIX_SetTrack3DPosition(t, &p); }, 0.0f, half},
+         [](MIX_Track* t, MIX_Mixer*) {
+             MIX_Point3D p{1, 0, 0};
+             MIX_SetTrack3DPosition(t, &p);
+         },
+         0.0f, half},
         {"3D left, distance 4", false,
-         [](MIX_Track* t, MIX_Mixer*) { MIX_Point3D p{-4, 0, 0}; MIX_SetTrack3DPosition(t, &p); }, half / 4, 0.0f},
+         [](MIX_Track* t, MIX_Mixer*) {
+             MIX_Point3D p{-4, 0, 0};
+             MIX_SetTrack3DPosition(t, &p);
+         },
+         half / 4, 0.0f},
         {"3D downmixes stereo", true,
-         [](MIX_Track* t, MIX_Mixer*) { MIX_Point3D p{1, 0, 0}; MIX_SetTrack3DPosition(t, &p); }, 0.0f, half / 4},
+         [](MIX_Track* t, MIX_Mixer*) {
+             MIX_Point3D p{1, 0, 0};
+             MIX_SetTrack3DPosition(t, &p);
+         },
+         0.0f, half / 4},
         {"3D then stereo gains: stereo wins", false,
          [](MIX_Track* t, MIX_Mixer*) {
              MIX_Point3D p{1, 0, 0};
@@ -282,10 +328,14 @@ TEST_P(MixerTest, PlacementAndGains) {
              MIX_SetTrack3DPosition(t, nullptr);
          },
          half, half},
-        {"track gain", false, [](MIX_Track* t, MIX_Mixer*) { MIX_SetTrackGain(t, 0.5f); }, half / 2, half / 2},
-        {"mixer gain", true, [](MIX_Track*, MIX_Mixer* m) { MIX_SetMixerGain(m, 0.5f); }, half / 2, -half / 4},
-        {"output clips to 1", true, [](MIX_Track*, MIX_Mixer* m) { MIX_SetMixerGain(m, 3.0f); }, 1.0f, -0.75f},
-        {"sum clips to -1", true, [](MIX_Track* t, MIX_Mixer*) { MIX_SetTrackGain(t, 5.0f); }, 1.0f, -1.0f},
+        {"track gain", false, [](MIX_Track* t, MIX_Mixer*) { MIX_SetTrackGain(t, 0.5f); }, half / 2,
+         half / 2},
+        {"mixer gain", true, [](MIX_Track*, MIX_Mixer* m) { MIX_SetMixerGain(m, 0.5f); }, half / 2,
+         -half / 4},
+        {"output clips to 1", true, [](MIX_Track*, MIX_Mixer* m) { MIX_SetMixerGain(m, 3.0f); },
+         1.0f, -0.75f},
+        {"sum clips to -1", true, [](MIX_Track* t, MIX_Mixer*) { MIX_SetTrackGain(t, 5.0f); }, 1.0f,
+         -1.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -341,7 +391,7 @@ TEST_P(MixerTest, CookedCallbackSeesPlacedFloatBlocksAndItsEditsAreHeard) {
     const std::vector<float> out = generate(2000);
     EXPECT_TRUE(log.spec_ok);
     EXPECT_TRUE(log.samples_even);
-    EXPECT_EQ(log.frames, 1500);  // only the frames the track played
+    EXPECT_EQ(log.frames, 1500);         // only the frames the track played
     EXPECT_FLOAT_EQ(out[0], -half / 2);  // after gain
     EXPECT_FLOAT_EQ(out[1], 0.25f);
     EXPECT_FLOAT_EQ(out[2 * 1499 + 1], 0.25f);
@@ -423,13 +473,18 @@ TEST_P(MixerTest, RemovingTheInputStopsAPlayingTrack) {
 }
 
 TEST_P(MixerTest, MillisecondsToFramesUseTheInputRate) {
-    struct Case { int rate; Sint64 ms; Sint64 frames; };
-    for (const Case c : {Case{44100, 80, 3528}, Case{44100, 0, 0}, Case{44100, 1, 44}, Case{22050, 999, 22027},
-                         Case{48000, 1500, 72000}, Case{44100, -1, -1},
+    struct Case {
+        int rate;
+        Sint64 ms;
+        Sint64 frames;
+    };
+    for (const Case c : {Case{44100, 80, 3528}, Case{44100, 0, 0}, Case{44100, 1, 44},
+                         Case{22050, 999, 22027}, Case{48000, 1500, 72000}, Case{44100, -1, -1},
                          Case{44100, 1000000000000000LL, 44100000000000000LL},
                          Case{44100, INT64_MAX, INT64_MAX}}) {
         SCOPED_TRACE(testing::Message() << c.rate << " Hz, " << c.ms << " ms");
-        MIX_SetTrackAudio(track, load(write_wav("r" + std::to_string(c.rate) + ".wav", c.rate, 1, ramp(10))));
+        MIX_SetTrackAudio(
+            track, load(write_wav("r" + std::to_string(c.rate) + ".wav", c.rate, 1, ramp(10))));
         MIX_SetTrackFrequencyRatio(track, 2.0f);  // the ratio plays no part
         EXPECT_EQ(MIX_TrackMSToFrames(track, c.ms), c.frames);
     }
@@ -448,12 +503,16 @@ TEST_P(MixerTest, RejectsOutOfRangeSettings) {
     EXPECT_FLOAT_EQ(MIX_GetTrackGain(track), 1.0f);
     EXPECT_FALSE(MIX_SetMixerGain(mixer, -1.0f));
     EXPECT_FLOAT_EQ(MIX_GetMixerGain(mixer), 1.0f);
-    for (float ratio : {0.0f, 0.005f, 100.5f, -1.0f, NAN}) EXPECT_FALSE(MIX_SetTrackFrequencyRatio(track, ratio)) << ratio;
-    for (float ratio : {0.01f, 100.0f}) EXPECT_TRUE(MIX_SetTrackFrequencyRatio(track, ratio)) << ratio;
+    for (float ratio : {0.0f, 0.005f, 100.5f, -1.0f, NAN})
+        EXPECT_FALSE(MIX_SetTrackFrequencyRatio(track, ratio)) << ratio;
+    for (float ratio : {0.01f, 100.0f})
+        EXPECT_TRUE(MIX_SetTrackFrequencyRatio(track, ratio)) << ratio;
     const MIX_Point3D bad{INFINITY, 0, 0};
     EXPECT_FALSE(MIX_SetTrack3DPosition(track, &bad));
-    const SDL_AudioSpec bad_specs[] = {{SDL_AUDIO_UNKNOWN, 2, 44100}, {SDL_AUDIO_F32, 0, 44100},
-                                       {SDL_AUDIO_F32, 9, 44100}, {SDL_AUDIO_F32, 2, 0}};
+    const SDL_AudioSpec bad_specs[] = {{SDL_AUDIO_UNKNOWN, 2, 44100},
+                                       {SDL_AUDIO_F32, 0, 44100},
+                                       {SDL_AUDIO_F32, 9, 44100},
+                                       {SDL_AUDIO_F32, 2, 0}};
     for (const SDL_AudioSpec& spec : bad_specs) EXPECT_EQ(MIX_CreateMixer(&spec), nullptr);
     // A length that is not whole frames makes only the whole frames.
     float out[4];
@@ -471,7 +530,8 @@ INSTANTIATE_TEST_SUITE_P(BothLoadings, MixerTest, ::testing::Bool(),
 std::string encoded_wave(int tag, int bits, int samples) {
     std::string data;
     for (int i = 0; i < samples; ++i) {
-        const double v = std::sin(0.5 + i * 0.013) * (i % 7 == 0 ? 1.0 : 0.9) * (i % 11 == 0 ? -1.0 : 1.0);
+        const double v =
+            std::sin(0.5 + i * 0.013) * (i % 7 == 0 ? 1.0 : 0.9) * (i % 11 == 0 ? -1.0 : 1.0);
         if (tag == 3) {
             const float f = static_cast<float>(v);
             std::uint32_t word;
@@ -481,7 +541,8 @@ std::string encoded_wave(int tag, int bits, int samples) {
             data.push_back(static_cast<char>(std::lround(127.5 + 127.5 * v)));
         } else {
             const auto full = static_cast<std::int64_t>(std::llround(v * 2147483647.0));
-            for (int b = 4 - bits / 8; b < 4; ++b) data.push_back(static_cast<char>((full >> (8 * b)) & 0xFF));
+            for (int b = 4 - bits / 8; b < 4; ++b)
+                data.push_back(static_cast<char>((full >> (8 * b)) & 0xFF));
         }
     }
     return data;
@@ -497,7 +558,12 @@ TEST(MixerStream, SoundsExactlyLikeThePredecodedAudio) {
     MIX_Track* whole = MIX_CreateTrack(mixer);
     MIX_Track* streamed = MIX_CreateTrack(mixer);
     MIX_SetTrackStereo(streamed, nullptr);
-    struct Case { const char* name; int tag, bits, channels, rate, frames, extra_bytes; float ratio; Sint64 loops; };
+    struct Case {
+        const char* name;
+        int tag, bits, channels, rate, frames, extra_bytes;
+        float ratio;
+        Sint64 loops;
+    };
     const Case cases[] = {
         {"8-bit mono", 1, 8, 1, 22050, 9000, 0, 1.0f, 1},
         {"16-bit stereo, longer than a window", 1, 16, 2, 44100, 10007, 0, 1.0f, 2},
@@ -512,8 +578,10 @@ TEST(MixerStream, SoundsExactlyLikeThePredecodedAudio) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string data = encoded_wave(c.tag, c.bits, c.frames * c.channels) + std::string(c.extra_bytes, '\x40');
-        const std::string path = write_file("stream_case.wav", wav_image(c.tag, c.bits, c.rate, c.channels, data));
+        const std::string data =
+            encoded_wave(c.tag, c.bits, c.frames * c.channels) + std::string(c.extra_bytes, '\x40');
+        const std::string path =
+            write_file("stream_case.wav", wav_image(c.tag, c.bits, c.rate, c.channels, data));
         MIX_Audio* a = MIX_LoadAudio(mixer, path.c_str(), true);
         MIX_Audio* b = MIX_LoadAudio(mixer, path.c_str(), false);
         ASSERT_NE(a, nullptr) << SDL_GetError();
@@ -538,7 +606,8 @@ TEST(MixerStream, SoundsExactlyLikeThePredecodedAudio) {
         }
         SDL_DestroyProperties(props);
         EXPECT_NE(out[0][0], 0.0f);
-        for (size_t i = 0; i < out[0].size(); ++i) ASSERT_EQ(out[1][i], out[0][i]) << "sample " << i;
+        for (size_t i = 0; i < out[0].size(); ++i)
+            ASSERT_EQ(out[1][i], out[0][i]) << "sample " << i;
         MIX_SetTrackAudio(whole, nullptr);
         MIX_SetTrackAudio(streamed, nullptr);
         MIX_DestroyAudio(a);
@@ -630,7 +699,8 @@ TEST(MixerLifecycle, QuitIsCountedAndDestroysEverythingAtZero) {
     MIX_Mixer* mixer = MIX_CreateMixer(&spec);
     ASSERT_NE(mixer, nullptr);
     MIX_Track* track = MIX_CreateTrack(mixer);
-    MIX_Audio* audio = MIX_LoadAudio(nullptr, write_wav("ramp.wav", 44100, 1, ramp(100)).c_str(), false);
+    MIX_Audio* audio =
+        MIX_LoadAudio(nullptr, write_wav("ramp.wav", 44100, 1, ramp(100)).c_str(), false);
     ASSERT_NE(audio, nullptr) << SDL_GetError();
     MIX_SetTrackAudio(track, audio);
     MIX_PlayTrack(track, 0);
@@ -656,7 +726,8 @@ TEST(MixerFormat, SixteenBitOutputIsScaledAndClipped) {
     MIX_Track* track = MIX_CreateTrack(mixer);
     std::vector<std::int16_t> lr;
     for (int i = 0; i < 100; ++i) lr.insert(lr.end(), {16384, -30000});
-    MIX_SetTrackAudio(track, MIX_LoadAudio(mixer, write_wav("lr16.wav", 44100, 2, lr).c_str(), true));
+    MIX_SetTrackAudio(track,
+                      MIX_LoadAudio(mixer, write_wav("lr16.wav", 44100, 2, lr).c_str(), true));
     MIX_SetTrackGain(track, 2.0f);
     MIX_PlayTrack(track, 0);
     std::int16_t out[4];
@@ -679,7 +750,10 @@ TEST(MixerLoad, RejectsBrokenWavFiles) {
     bad_align[32] = 7;
     std::string fmt_overrun = good;
     fmt_overrun[16] = '\x7f';
-    struct Case { const char* name; std::string bytes; };
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
     const Case cases[] = {
         {"truncated data", wav_bytes(44100, 1, ramp(100), 1000)},
         {"data length far past the end", wav_bytes(44100, 1, ramp(100), 0xFFFFFFF0LL)},
@@ -700,9 +774,13 @@ TEST(MixerLoad, RejectsBrokenWavFiles) {
             EXPECT_EQ(MIX_LoadAudio(nullptr, path.c_str(), predecode), nullptr) << c.name;
             EXPECT_STRNE(SDL_GetError(), "") << c.name;
         }
-        EXPECT_EQ(MIX_LoadAudio(nullptr, (test_support::scratch_dir() / "missing.wav").c_str(), predecode), nullptr);
-        EXPECT_EQ(MIX_LoadAudio(nullptr, test_support::scratch_dir().c_str(), predecode), nullptr);  // a folder
-        EXPECT_EQ(MIX_LoadAudio(nullptr, fifo.c_str(), predecode), nullptr);  // refused, not waited on
+        EXPECT_EQ(MIX_LoadAudio(nullptr, (test_support::scratch_dir() / "missing.wav").c_str(),
+                                predecode),
+                  nullptr);
+        EXPECT_EQ(MIX_LoadAudio(nullptr, test_support::scratch_dir().c_str(), predecode),
+                  nullptr);  // a folder
+        EXPECT_EQ(MIX_LoadAudio(nullptr, fifo.c_str(), predecode),
+                  nullptr);  // refused, not waited on
         MIX_Audio* audio = MIX_LoadAudio(nullptr, write_file("good.wav", good).c_str(), predecode);
         EXPECT_NE(audio, nullptr) << SDL_GetError();
         MIX_DestroyAudio(audio);
@@ -735,8 +813,10 @@ void play_through_disk_driver(bool predecode) {
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     EXPECT_FALSE(MIX_TrackPlaying(track));
     MIX_Quit();
-    if (driver) ::setenv("SDL_AUDIODRIVER", previous_driver.c_str(), 1);
-    else ::unsetenv("SDL_AUDIODRIVER");
+    if (driver)
+        ::setenv("SDL_AUDIODRIVER", previous_driver.c_str(), 1);
+    else
+        ::unsetenv("SDL_AUDIODRIVER");
 
     std::ifstream in(raw, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), {});
@@ -753,7 +833,8 @@ void play_through_disk_driver(bool predecode) {
         EXPECT_NEAR(level(start + k), ramp_at(static_cast<int>(k), 3), 2e-4f) << k;
         EXPECT_EQ(samples[2 * (start + k)], samples[2 * (start + k) + 1]) << k;
     }
-    for (size_t k = 1; k < 8820; ++k) ASSERT_GT(samples[2 * (start + k)], samples[2 * (start + k - 1)]) << k;
+    for (size_t k = 1; k < 8820; ++k)
+        ASSERT_GT(samples[2 * (start + k)], samples[2 * (start + k - 1)]) << k;
     for (size_t f = start + 8820; f < frames; ++f) ASSERT_EQ(samples[2 * f], 0) << f;
 }
 
@@ -774,8 +855,10 @@ struct ScopedEnv {
         ::setenv(name, value, 1);
     }
     ~ScopedEnv() {
-        if (had) ::setenv(name, previous.c_str(), 1);
-        else ::unsetenv(name);
+        if (had)
+            ::setenv(name, previous.c_str(), 1);
+        else
+            ::unsetenv(name);
     }
     const char* name;
     bool had = false;
@@ -796,8 +879,10 @@ bool wait_until_stopped(MIX_Track* track, std::chrono::milliseconds limit) {
 // a silent output of its own, and its tracks advance at the pace of real time.
 TEST(MixerDevice, WithoutADeviceFallsBackToASilentOutput) {
     const ScopedEnv driver("SDL_AUDIODRIVER", "no_such_driver");
-    const std::string wav_short = write_wav("silent_short.wav", 44100, 1, constant(8820, 16384));  // 0.2 s
-    const std::string wav_long = write_wav("silent_long.wav", 44100, 1, constant(44100 * 8, 16384));  // 8 s
+    const std::string wav_short =
+        write_wav("silent_short.wav", 44100, 1, constant(8820, 16384));  // 0.2 s
+    const std::string wav_long =
+        write_wav("silent_long.wav", 44100, 1, constant(44100 * 8, 16384));  // 8 s
     ASSERT_TRUE(MIX_Init());
     const SDL_AudioSpec spec{SDL_AUDIO_S16, 2, 44100};
     MIX_Mixer* mixer = MIX_CreateMixerDevice(SDL_AUDIO_DEVICE_DEFAULT_PLAYBACK, &spec);
@@ -816,7 +901,11 @@ TEST(MixerDevice, WithoutADeviceFallsBackToASilentOutput) {
     MIX_Track* short_track = MIX_CreateTrack(mixer);
     MIX_Track* long_track = MIX_CreateTrack(mixer);
     MIX_SetTrackCookedCallback(
-        counted, [](void* n, MIX_Track*, const SDL_AudioSpec*, float*, int) { ++*static_cast<std::atomic<int>*>(n); }, &blocks);
+        counted,
+        [](void* n, MIX_Track*, const SDL_AudioSpec*, float*, int) {
+            ++*static_cast<std::atomic<int>*>(n);
+        },
+        &blocks);
     MIX_SetTrackAudio(counted, MIX_LoadAudio(mixer, wav_long.c_str(), false));
     MIX_SetTrackAudio(short_track, MIX_LoadAudio(mixer, wav_short.c_str(), true));
     MIX_SetTrackAudio(long_track, MIX_LoadAudio(mixer, wav_long.c_str(), true));
@@ -825,7 +914,7 @@ TEST(MixerDevice, WithoutADeviceFallsBackToASilentOutput) {
     MIX_PlayTrack(long_track, 0);
     EXPECT_TRUE(wait_until_stopped(short_track, std::chrono::seconds(5)));  // it advances...
     EXPECT_TRUE(MIX_TrackPlaying(long_track));  // ...at the pace of time, not flat out
-    EXPECT_GT(blocks.load(), 0);  // cooked callbacks run as on a device
+    EXPECT_GT(blocks.load(), 0);                // cooked callbacks run as on a device
     MIX_Quit();  // stops the output's thread; the sanitizer builds see any race or leak
 }
 

@@ -1,7 +1,5 @@
 #include "platform/sdl.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -11,6 +9,8 @@
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -112,7 +112,8 @@ TEST_F(Render, PrimitivesLandOnTheirPixelsInATarget) {
          },
          {{1, 1}, {42, 40}},
          {{2, 2}, {43, 40}, {40, 41}}},
-        {"line", [](SDL_Renderer* r) { return SDL_RenderLine(r, 5, 40, 20, 40); },
+        {"line",
+         [](SDL_Renderer* r) { return SDL_RenderLine(r, 5, 40, 20, 40); },
          {{5, 40}, {12, 40}, {20, 40}},
          {{4, 40}, {21, 40}, {12, 41}, {12, 39}}},
         {"lines",
@@ -122,7 +123,8 @@ TEST_F(Render, PrimitivesLandOnTheirPixelsInATarget) {
          },
          {{0, 60}, {10, 55}, {10, 50}},
          {{11, 55}, {5, 59}, {9, 55}}},
-        {"point", [](SDL_Renderer* r) { return SDL_RenderPoint(r, 50, 50); },
+        {"point",
+         [](SDL_Renderer* r) { return SDL_RenderPoint(r, 50, 50); },
          {{50, 50}},
          {{49, 50}, {51, 50}, {50, 49}, {50, 51}}},
         {"points",
@@ -151,7 +153,8 @@ TEST_F(Render, PrimitivesLandOnTheirPixelsInATarget) {
         ASSERT_NE(pixels, nullptr) << SDL_GetError();
         ASSERT_EQ(pixels->w, 64);
         ASSERT_EQ(pixels->format, SDL_PIXELFORMAT_RGBA32);
-        for (SDL_Point p : c.inked) EXPECT_EQ(pixel(pixels.get(), p.x, p.y), ink) << p.x << "," << p.y;
+        for (SDL_Point p : c.inked)
+            EXPECT_EQ(pixel(pixels.get(), p.x, p.y), ink) << p.x << "," << p.y;
         for (SDL_Point p : c.blank)
             EXPECT_EQ(pixel(pixels.get(), p.x, p.y), clear_colour) << p.x << "," << p.y;
     }
@@ -203,7 +206,8 @@ float edge_distance(const std::vector<SDL_FPoint>& outline, float x, float y) {
     for (std::size_t i = 0, j = outline.size() - 1; i < outline.size(); j = i++) {
         const SDL_FPoint a = outline[j], b = outline[i];
         const float dx = b.x - a.x, dy = b.y - a.y;
-        const float t = std::clamp(((x - a.x) * dx + (y - a.y) * dy) / (dx * dx + dy * dy), 0.0f, 1.0f);
+        const float t =
+            std::clamp(((x - a.x) * dx + (y - a.y) * dy) / (dx * dx + dy * dy), 0.0f, 1.0f);
         best = std::min(best, std::hypot(x - a.x - t * dx, y - a.y - t * dy));
     }
     return best;
@@ -225,12 +229,14 @@ TEST_F(Render, TrianglesFillTheirPolygonByTheEvenOddRule) {
         {"rectangle", {{10, 10}, {90, 10}, {90, 60}, {10, 60}}, {0, 1, 2, 0, 2, 3}},
         {"rectangle as plain vertices", {{10, 10}, {90, 10}, {90, 60}, {10, 60}}, {}},
         {"right trapezoid", {{10, 10}, {60, 10}, {90, 50}, {10, 50}}, {0, 1, 2, 0, 2, 3}},
-        {"right triangle pair sharing a leg", {{10, 10}, {50, 10}, {90, 50}, {50, 50}},
+        {"right triangle pair sharing a leg",
+         {{10, 10}, {50, 10}, {90, 50}, {50, 50}},
          {0, 1, 3, 1, 2, 3}},
         {"L shape",
          {{10, 10}, {40, 10}, {40, 40}, {90, 40}, {90, 90}, {10, 90}},
          {0, 1, 2, 0, 2, 5, 2, 3, 4, 2, 4, 5}},
-        {"arrow", {{50, 5}, {90, 45}, {65, 45}, {65, 95}, {35, 95}, {35, 45}, {10, 45}},
+        {"arrow",
+         {{50, 5}, {90, 45}, {65, 45}, {65, 95}, {35, 95}, {35, 45}, {10, 45}},
          {0, 1, 2, 0, 2, 5, 0, 5, 6, 2, 3, 4, 2, 4, 5}},
     };
     open(320, 240);
@@ -245,12 +251,11 @@ TEST_F(Render, TrianglesFillTheirPolygonByTheEvenOddRule) {
             std::vector<SDL_Vertex> plain;
             for (std::size_t i = 1; i + 1 < vertices.size(); ++i)
                 plain.insert(plain.end(), {vertices[0], vertices[i], vertices[i + 1]});
-            ASSERT_TRUE(SDL_RenderGeometry(renderer, nullptr, plain.data(), int(plain.size()),
-                                           nullptr, 0));
+            ASSERT_TRUE(
+                SDL_RenderGeometry(renderer, nullptr, plain.data(), int(plain.size()), nullptr, 0));
         } else {
-            ASSERT_TRUE(SDL_RenderGeometry(renderer, nullptr, vertices.data(),
-                                           int(vertices.size()), c.triangles.data(),
-                                           int(c.triangles.size())));
+            ASSERT_TRUE(SDL_RenderGeometry(renderer, nullptr, vertices.data(), int(vertices.size()),
+                                           c.triangles.data(), int(c.triangles.size())));
         }
         Surface pixels = read_pixels(renderer);
         ASSERT_NE(pixels, nullptr);
@@ -277,8 +282,8 @@ struct BlendCase {
 // A white texture tinted (255, 128, 0) at alpha 0.5 over (100, 100, 200).
 TEST_F(Render, TextureCopyAppliesColourAlphaAndBlendMode) {
     const BlendCase cases[] = {
-        {SDL_BLENDMODE_NONE, {255, 128, 0, 0}},    {SDL_BLENDMODE_BLEND, {178, 114, 100, 0}},
-        {SDL_BLENDMODE_ADD, {228, 164, 200, 0}},   {SDL_BLENDMODE_MOD, {100, 50, 0, 0}},
+        {SDL_BLENDMODE_NONE, {255, 128, 0, 0}},  {SDL_BLENDMODE_BLEND, {178, 114, 100, 0}},
+        {SDL_BLENDMODE_ADD, {228, 164, 200, 0}}, {SDL_BLENDMODE_MOD, {100, 50, 0, 0}},
         {SDL_BLENDMODE_MUL, {150, 100, 100, 0}},
     };
     open(320, 240);
@@ -348,8 +353,8 @@ TEST_F(Render, RotatedCopyFlipsAndTurnsAboutTheCentre) {
     ASSERT_TRUE(SDL_SetTextureBlendMode(pair, SDL_BLENDMODE_NONE));
 
     const SDL_FRect dst{0, 0, 8, 4};
-    ASSERT_TRUE(SDL_RenderTextureRotated(renderer, pair, nullptr, &dst, 0, nullptr,
-                                         SDL_FLIP_HORIZONTAL));
+    ASSERT_TRUE(
+        SDL_RenderTextureRotated(renderer, pair, nullptr, &dst, 0, nullptr, SDL_FLIP_HORIZONTAL));
     Surface flipped = read_pixels(renderer);
     EXPECT_EQ(pixel(flipped.get(), 1, 1), (Rgba{0, 255, 0, 255}));
     EXPECT_EQ(pixel(flipped.get(), 6, 1), (Rgba{255, 0, 0, 255}));
@@ -358,8 +363,8 @@ TEST_F(Render, RotatedCopyFlipsAndTurnsAboutTheCentre) {
     // the left (red) half goes to the top.
     fill(clear_colour);
     const SDL_FRect strip{0, 3, 8, 2};
-    ASSERT_TRUE(SDL_RenderTextureRotated(renderer, pair, nullptr, &strip, 90.0, nullptr,
-                                         SDL_FLIP_NONE));
+    ASSERT_TRUE(
+        SDL_RenderTextureRotated(renderer, pair, nullptr, &strip, 90.0, nullptr, SDL_FLIP_NONE));
     Surface turned = read_pixels(renderer);
     EXPECT_EQ(pixel(turned.get(), 3, 1), (Rgba{255, 0, 0, 255}));
     EXPECT_EQ(pixel(turned.get(), 4, 6), (Rgba{0, 255, 0, 255}));
@@ -447,7 +452,8 @@ TEST_F(Render, TexturesOfAnotherRendererAreRefused) {
                                              SDL_FLIP_NONE);
          }},
         {"target", [&] { return SDL_SetRenderTarget(renderer, foreign); }},
-        {"geometry", [&] { return SDL_RenderGeometry(renderer, foreign, triangle, 3, nullptr, 0); }},
+        {"geometry",
+         [&] { return SDL_RenderGeometry(renderer, foreign, triangle, 3, nullptr, 0); }},
     };
     for (const auto& [name, call] : calls) {
         SCOPED_TRACE(name);
@@ -524,9 +530,9 @@ struct LetterboxCase {
 };
 
 const LetterboxCase letterbox_cases[] = {
-    {2048, 1536, {0, 0, 2048, 1536}},  // exact 2×
-    {1300, 700, {183, 0, 933, 700}},   // pillarbox, odd spare width
-    {1024, 1001, {0, 116, 1024, 768}}, // letterbox, odd spare height
+    {2048, 1536, {0, 0, 2048, 1536}},   // exact 2×
+    {1300, 700, {183, 0, 933, 700}},    // pillarbox, odd spare width
+    {1024, 1001, {0, 116, 1024, 768}},  // letterbox, odd spare height
 };
 
 // Logical (0, 0, 1024, 768) must cover exactly the area and leave the bars alone.
@@ -559,8 +565,10 @@ TEST_F(Render, LetterboxPlacesTheLogicalAreaAsSdl3Does) {
         const SDL_FRect all{0, 0, 1024, 768};
         ASSERT_TRUE(SDL_RenderFillRect(renderer, &all));
         // Drawing up to the logical area's edge from outside stays out of the bars.
-        const SDL_FRect beyond[] = {{-50, -50, 50, 2000}, {-50, -50, 2000, 50},
-                                    {1024, -50, 50, 2000}, {-50, 768, 2000, 50}};
+        const SDL_FRect beyond[] = {{-50, -50, 50, 2000},
+                                    {-50, -50, 2000, 50},
+                                    {1024, -50, 50, 2000},
+                                    {-50, 768, 2000, 50}};
         ASSERT_TRUE(SDL_RenderFillRects(renderer, beyond, 4));
         Surface pixels = read_pixels(renderer);
         ASSERT_NE(pixels, nullptr) << SDL_GetError();
@@ -674,8 +682,8 @@ TEST_F(Render, OutputSizeIgnoresTheTarget) {
     ASSERT_TRUE(SDL_GetCurrentRenderOutputSize(renderer, &w, &h));
     EXPECT_EQ(w, 1024);
     EXPECT_EQ(h, 768);
-    EXPECT_FALSE(SDL_SetRenderLogicalPresentation(renderer, 10, 10,
-                                                  SDL_LOGICAL_PRESENTATION_LETTERBOX));
+    EXPECT_FALSE(
+        SDL_SetRenderLogicalPresentation(renderer, 10, 10, SDL_LOGICAL_PRESENTATION_LETTERBOX));
     SDL_DestroyTexture(canvas);
 }
 
@@ -781,13 +789,13 @@ TEST_F(Render, WithoutPresentationCoordinatesPassThrough) {
     ASSERT_TRUE(SDL_RenderCoordinatesFromWindow(renderer, 12.5f, 7.25f, &x, &y));
     EXPECT_EQ(x, 12.5f);
     EXPECT_EQ(y, 7.25f);
-    ASSERT_TRUE(SDL_SetRenderLogicalPresentation(renderer, 320, 240,
-                                                 SDL_LOGICAL_PRESENTATION_STRETCH));
+    ASSERT_TRUE(
+        SDL_SetRenderLogicalPresentation(renderer, 320, 240, SDL_LOGICAL_PRESENTATION_STRETCH));
     ASSERT_TRUE(SDL_RenderCoordinatesFromWindow(renderer, 12.5f, 7.25f, &x, &y));
     EXPECT_EQ(x, 6.25f);
     EXPECT_EQ(y, 3.625f);
-    ASSERT_TRUE(SDL_SetRenderLogicalPresentation(renderer, 0, 0,
-                                                 SDL_LOGICAL_PRESENTATION_DISABLED));
+    ASSERT_TRUE(
+        SDL_SetRenderLogicalPresentation(renderer, 0, 0, SDL_LOGICAL_PRESENTATION_DISABLED));
     ASSERT_TRUE(SDL_RenderCoordinatesFromWindow(renderer, 12.5f, 7.25f, &x, &y));
     EXPECT_EQ(x, 12.5f);
     // And drawing covers the whole window again.
@@ -844,16 +852,21 @@ TEST_F(Render, NullHandlesAreRefusedWithAReason) {
         {"CreateRenderer", [] { return SDL_CreateRenderer(nullptr, nullptr) != nullptr; }},
         {"GetRendererName", [] { return SDL_GetRendererName(nullptr) != nullptr; }},
         {"SetRenderLogicalPresentation",
-         [] { return SDL_SetRenderLogicalPresentation(nullptr, 1, 1, SDL_LOGICAL_PRESENTATION_LETTERBOX); }},
+         [] {
+             return SDL_SetRenderLogicalPresentation(nullptr, 1, 1,
+                                                     SDL_LOGICAL_PRESENTATION_LETTERBOX);
+         }},
         {"GetRenderLogicalPresentation",
          [&] { return SDL_GetRenderLogicalPresentation(nullptr, &i, &i, &presentation); }},
         {"GetRenderOutputSize", [&] { return SDL_GetRenderOutputSize(nullptr, &i, &i); }},
-        {"GetCurrentRenderOutputSize", [&] { return SDL_GetCurrentRenderOutputSize(nullptr, &i, &i); }},
+        {"GetCurrentRenderOutputSize",
+         [&] { return SDL_GetCurrentRenderOutputSize(nullptr, &i, &i); }},
         {"SetRenderTarget", [&] { return SDL_SetRenderTarget(nullptr, texture); }},
         {"GetRenderTarget", [] { return SDL_GetRenderTarget(nullptr) != nullptr; }},
         {"SetRenderDrawColor", [] { return SDL_SetRenderDrawColor(nullptr, 1, 2, 3, 4); }},
         {"GetRenderDrawColor", [&] { return SDL_GetRenderDrawColor(nullptr, &u, &u, &u, &u); }},
-        {"SetRenderDrawBlendMode", [] { return SDL_SetRenderDrawBlendMode(nullptr, SDL_BLENDMODE_BLEND); }},
+        {"SetRenderDrawBlendMode",
+         [] { return SDL_SetRenderDrawBlendMode(nullptr, SDL_BLENDMODE_BLEND); }},
         {"GetRenderDrawBlendMode", [&] { return SDL_GetRenderDrawBlendMode(nullptr, &blend); }},
         {"RenderClear", [] { return SDL_RenderClear(nullptr); }},
         {"RenderPresent", [] { return SDL_RenderPresent(nullptr); }},
@@ -867,17 +880,30 @@ TEST_F(Render, NullHandlesAreRefusedWithAReason) {
         {"RenderFillRects", [&] { return SDL_RenderFillRects(nullptr, &rect, 1); }},
         {"RenderFillRects rects", [&] { return SDL_RenderFillRects(renderer, nullptr, 1); }},
         {"RenderTexture", [&] { return SDL_RenderTexture(nullptr, texture, nullptr, nullptr); }},
-        {"RenderTexture texture", [&] { return SDL_RenderTexture(renderer, nullptr, nullptr, nullptr); }},
+        {"RenderTexture texture",
+         [&] { return SDL_RenderTexture(renderer, nullptr, nullptr, nullptr); }},
         {"RenderTextureRotated",
-         [&] { return SDL_RenderTextureRotated(nullptr, texture, nullptr, nullptr, 0, nullptr, SDL_FLIP_NONE); }},
+         [&] {
+             return SDL_RenderTextureRotated(nullptr, texture, nullptr, nullptr, 0, nullptr,
+                                             SDL_FLIP_NONE);
+         }},
         {"RenderTextureRotated texture",
-         [&] { return SDL_RenderTextureRotated(renderer, nullptr, nullptr, nullptr, 0, nullptr, SDL_FLIP_NONE); }},
-        {"RenderGeometry", [&] { return SDL_RenderGeometry(nullptr, nullptr, vertices, 3, nullptr, 0); }},
-        {"RenderGeometry vertices", [&] { return SDL_RenderGeometry(renderer, nullptr, nullptr, 3, nullptr, 0); }},
+         [&] {
+             return SDL_RenderTextureRotated(renderer, nullptr, nullptr, nullptr, 0, nullptr,
+                                             SDL_FLIP_NONE);
+         }},
+        {"RenderGeometry",
+         [&] { return SDL_RenderGeometry(nullptr, nullptr, vertices, 3, nullptr, 0); }},
+        {"RenderGeometry vertices",
+         [&] { return SDL_RenderGeometry(renderer, nullptr, nullptr, 3, nullptr, 0); }},
         {"RenderReadPixels", [] { return SDL_RenderReadPixels(nullptr, nullptr) != nullptr; }},
         {"CreateTexture",
-         [] { return SDL_CreateTexture(nullptr, SDL_PIXELFORMAT_RGBA8888, SDL_TEXTUREACCESS_TARGET, 4, 4) != nullptr; }},
-        {"CreateTextureFromSurface", [] { return SDL_CreateTextureFromSurface(nullptr, nullptr) != nullptr; }},
+         [] {
+             return SDL_CreateTexture(nullptr, SDL_PIXELFORMAT_RGBA8888, SDL_TEXTUREACCESS_TARGET,
+                                      4, 4) != nullptr;
+         }},
+        {"CreateTextureFromSurface",
+         [] { return SDL_CreateTextureFromSurface(nullptr, nullptr) != nullptr; }},
         {"CreateTextureFromSurface surface",
          [&] { return SDL_CreateTextureFromSurface(renderer, nullptr) != nullptr; }},
         {"GetTextureSize", [&] { return SDL_GetTextureSize(nullptr, &f, &f); }},
@@ -886,21 +912,27 @@ TEST_F(Render, NullHandlesAreRefusedWithAReason) {
         {"SetTextureAlphaMod", [] { return SDL_SetTextureAlphaMod(nullptr, 1); }},
         {"SetTextureAlphaModFloat", [] { return SDL_SetTextureAlphaModFloat(nullptr, 1); }},
         {"GetTextureAlphaModFloat", [&] { return SDL_GetTextureAlphaModFloat(nullptr, &f); }},
-        {"SetTextureBlendMode", [] { return SDL_SetTextureBlendMode(nullptr, SDL_BLENDMODE_BLEND); }},
+        {"SetTextureBlendMode",
+         [] { return SDL_SetTextureBlendMode(nullptr, SDL_BLENDMODE_BLEND); }},
         {"GetTextureBlendMode", [&] { return SDL_GetTextureBlendMode(nullptr, &blend); }},
-        {"SetTextureScaleMode", [] { return SDL_SetTextureScaleMode(nullptr, SDL_SCALEMODE_LINEAR); }},
+        {"SetTextureScaleMode",
+         [] { return SDL_SetTextureScaleMode(nullptr, SDL_SCALEMODE_LINEAR); }},
         {"GetTextureScaleMode", [&] { return SDL_GetTextureScaleMode(nullptr, &scale); }},
-        {"ConvertEventToRenderCoordinates", [&] { return SDL_ConvertEventToRenderCoordinates(nullptr, &event); }},
+        {"ConvertEventToRenderCoordinates",
+         [&] { return SDL_ConvertEventToRenderCoordinates(nullptr, &event); }},
         {"ConvertEventToRenderCoordinates event",
          [&] { return SDL_ConvertEventToRenderCoordinates(renderer, nullptr); }},
-        {"RenderCoordinatesToWindow", [&] { return SDL_RenderCoordinatesToWindow(nullptr, 0, 0, &f, &f); }},
-        {"RenderCoordinatesFromWindow", [&] { return SDL_RenderCoordinatesFromWindow(nullptr, 0, 0, &f, &f); }},
+        {"RenderCoordinatesToWindow",
+         [&] { return SDL_RenderCoordinatesToWindow(nullptr, 0, 0, &f, &f); }},
+        {"RenderCoordinatesFromWindow",
+         [&] { return SDL_RenderCoordinatesFromWindow(nullptr, 0, 0, &f, &f); }},
     };
     for (const auto& [name, call] : calls) {
         SCOPED_TRACE(name);
         SDL_SetError("");
         EXPECT_FALSE(call());
-        EXPECT_NE(std::string(SDL_GetError()).find("is invalid"), std::string::npos) << SDL_GetError();
+        EXPECT_NE(std::string(SDL_GetError()).find("is invalid"), std::string::npos)
+            << SDL_GetError();
     }
     // The void ones say so too.
     for (const auto& destroy : std::vector<std::function<void()>>{
@@ -919,8 +951,8 @@ TEST_F(Render, LetterboxedWindowSmoke) {
     renderer = SDL_CreateRenderer(window, nullptr);
     ASSERT_NE(renderer, nullptr) << SDL_GetError();
     ASSERT_TRUE(SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND));
-    ASSERT_TRUE(SDL_SetRenderLogicalPresentation(renderer, 1024, 768,
-                                                 SDL_LOGICAL_PRESENTATION_LETTERBOX));
+    ASSERT_TRUE(
+        SDL_SetRenderLogicalPresentation(renderer, 1024, 768, SDL_LOGICAL_PRESENTATION_LETTERBOX));
     ASSERT_TRUE(SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255));
     ASSERT_TRUE(SDL_RenderClear(renderer));
     ASSERT_TRUE(SDL_SetRenderDrawColor(renderer, 255, 255, 255, 128));

@@ -1,11 +1,10 @@
 // What SDL2 itself does with mouse events while the layer's letterboxed renderer exists.
 // This file sees SDL2's headers, so the few layer calls it needs are declared by hand
 // (the layer's header would clash with SDL2's names); the linker checks them.
-#include <SDL.h>
-
-#include <gtest/gtest.h>
-
 #include <cstdint>
+
+#include <SDL.h>
+#include <gtest/gtest.h>
 
 namespace sdl3 {
 struct SDL_Window;

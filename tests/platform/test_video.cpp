@@ -1,8 +1,8 @@
 #include "platform/sdl.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -29,8 +29,11 @@ protected:
 };
 
 TEST_F(Video, CreationFlagsReadBackInSdl3Terms) {
-    const SDL_WindowFlags cases[] = {0, SDL_WINDOW_RESIZABLE, SDL_WINDOW_HIGH_PIXEL_DENSITY,
-                                     SDL_WINDOW_HIDDEN, SDL_WINDOW_FULLSCREEN,
+    const SDL_WindowFlags cases[] = {0,
+                                     SDL_WINDOW_RESIZABLE,
+                                     SDL_WINDOW_HIGH_PIXEL_DENSITY,
+                                     SDL_WINDOW_HIDDEN,
+                                     SDL_WINDOW_FULLSCREEN,
                                      SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIGH_PIXEL_DENSITY};
     for (SDL_WindowFlags flags : cases) {
         SCOPED_TRACE(flags);

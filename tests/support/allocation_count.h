@@ -37,12 +37,12 @@ inline long get_thread_allocation_count() { return thread_allocation_count; }
 void* operator new(std::size_t size) {
     test_support::allocation_count.fetch_add(1, std::memory_order_relaxed);
     ++test_support::thread_allocation_count;
-    return ::operator new(size, std::align_val_t{__STDCPP_DEFAULT_NEW_ALIGNMENT__});
+    return ::operator new (size, std::align_val_t{__STDCPP_DEFAULT_NEW_ALIGNMENT__});
 }
 void operator delete(void* p) noexcept {
-    ::operator delete(p, std::align_val_t{__STDCPP_DEFAULT_NEW_ALIGNMENT__});
+    ::operator delete (p, std::align_val_t{__STDCPP_DEFAULT_NEW_ALIGNMENT__});
 }
 void operator delete(void* p, std::size_t) noexcept {
-    ::operator delete(p, std::align_val_t{__STDCPP_DEFAULT_NEW_ALIGNMENT__});
+    ::operator delete (p, std::align_val_t{__STDCPP_DEFAULT_NEW_ALIGNMENT__});
 }
 #endif

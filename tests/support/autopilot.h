@@ -47,7 +47,8 @@ struct Autopilot {
         const Helicopter* target = nearest_helicopter(world, centre.x);
         bool threatened = false;
         for (const Bullet& b : world.bullets)
-            if (!b.from_player && std::fabs(b.pos.x - centre.x) < 60.0f && b.pos.y > centre.y - 120.0f)
+            if (!b.from_player && std::fabs(b.pos.x - centre.x) < 60.0f &&
+                b.pos.y > centre.y - 120.0f)
                 threatened = true;
         const float goal = target ? target->pos.x : 512.0f;
         hold(Key::A, left, goal < centre.x - 40.0f);

@@ -7,13 +7,13 @@
 #include "engine/testing.h"
 #include "game/helpers.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <cstdint>
 #include <deque>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace game_fakes {
 

@@ -12,8 +12,8 @@ namespace test_support {
 inline const std::filesystem::path& scratch_dir() {
     static const struct Dir {
         pid_t owner = ::getpid();
-        std::filesystem::path path = std::filesystem::temp_directory_path() /
-                                     ("yox_test_" + std::to_string(::getpid()));
+        std::filesystem::path path =
+            std::filesystem::temp_directory_path() / ("yox_test_" + std::to_string(::getpid()));
         Dir() {
             std::filesystem::remove_all(path);
             std::filesystem::create_directories(path);

@@ -2,8 +2,6 @@
 // and loop seams; and the generator's output does not change from run to run.
 #include "game/content.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -14,6 +12,8 @@
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -42,13 +42,15 @@ std::uint32_t le(const std::vector<char>& b, std::size_t at, int n) {
 // A small RIFF reader: walks the chunks, takes "fmt " and "data", skips the rest.
 ::testing::AssertionResult read_wav(const std::string& path, Wav& out) {
     const std::vector<char> b = read_bytes(path);
-    if (b.size() < 12 || std::string(b.data(), 4) != "RIFF" || std::string(b.data() + 8, 4) != "WAVE")
+    if (b.size() < 12 || std::string(b.data(), 4) != "RIFF" ||
+        std::string(b.data() + 8, 4) != "WAVE")
         return ::testing::AssertionFailure() << path << " is not a RIFF/WAVE file";
     bool fmt = false, data = false;
     for (std::size_t at = 12; at + 8 <= b.size();) {
         const std::string id(b.data() + at, 4);
         const std::uint32_t size = le(b, at + 4, 4);
-        if (at + 8 + size > b.size()) return ::testing::AssertionFailure() << path << ": chunk " << id << " overruns";
+        if (at + 8 + size > b.size())
+            return ::testing::AssertionFailure() << path << ": chunk " << id << " overruns";
         if (id == "fmt " && size >= 16) {
             out.format = static_cast<int>(le(b, at + 8, 2));
             out.channels = static_cast<int>(le(b, at + 10, 2));
@@ -77,14 +79,14 @@ struct SoundCase {
 // Lengths are what each sound's use allows: a mine beep must end before the next one 0.1 s
 // later, a hit tick is heard dozens of times a second, the music loops for 60 to 120 s.
 const SoundCase SOUNDS[] = {
-    {"shoot", 0.06, 0.12, 1, false},      {"enemy_shoot", 0.12, 0.2, 1, false},
-    {"laser", 0.25, 0.4, 1, false},       {"hit", 0.04, 0.08, 1, false},
-    {"explosion", 0.6, 1.0, 1, false},    {"big_explosion", 1.5, 2.5, 1, false},
-    {"pickup", 0.3, 0.5, 1, false},       {"jump", 0.1, 0.2, 1, false},
-    {"hurt", 0.2, 0.4, 1, false},         {"select", 0.06, 0.15, 1, false},
-    {"combo", 0.3, 0.5, 1, false},        {"wave", 0.8, 1.5, 1, false},
-    {"boss", 1.2, 2.0, 1, false},         {"gameover", 1.5, 2.0, 1, false},
-    {"mine", 0.01, 0.05, 1, false},       {"laser_loop", 0.5, 2.0, 1, true},
+    {"shoot", 0.06, 0.12, 1, false},   {"enemy_shoot", 0.12, 0.2, 1, false},
+    {"laser", 0.25, 0.4, 1, false},    {"hit", 0.04, 0.08, 1, false},
+    {"explosion", 0.6, 1.0, 1, false}, {"big_explosion", 1.5, 2.5, 1, false},
+    {"pickup", 0.3, 0.5, 1, false},    {"jump", 0.1, 0.2, 1, false},
+    {"hurt", 0.2, 0.4, 1, false},      {"select", 0.06, 0.15, 1, false},
+    {"combo", 0.3, 0.5, 1, false},     {"wave", 0.8, 1.5, 1, false},
+    {"boss", 1.2, 2.0, 1, false},      {"gameover", 1.5, 2.0, 1, false},
+    {"mine", 0.01, 0.05, 1, false},    {"laser_loop", 0.5, 2.0, 1, true},
     {"music", 60.0, 120.0, 2, true},
 };
 
@@ -165,7 +167,8 @@ TEST(Loops, JoinWithoutAJump) {
             }
             std::sort(steps.begin(), steps.end());
             std::sort(bends.begin(), bends.end());
-            const double step99 = steps[steps.size() * 99 / 100], bend99 = bends[bends.size() * 99 / 100];
+            const double step99 = steps[steps.size() * 99 / 100],
+                         bend99 = bends[bends.size() * 99 / 100];
             const double seam = std::fabs(x[0] - x[n - 1]);
             const double bend = std::fabs(x[1] - 2 * x[0] + x[n - 1]);
             EXPECT_LE(seam, std::max(step99, 1e-3)) << key << " channel " << ch;
@@ -191,7 +194,8 @@ TEST(Music, IsRealStereo) {
     const auto l = w.channel(0), r = w.channel(1);
     double diff = 0;
     for (std::size_t i = 0; i < l.size(); ++i) diff += (l[i] - r[i]) * (l[i] - r[i]);
-    EXPECT_GT(std::sqrt(diff / static_cast<double>(l.size())), 0.01) << "left and right are the same";
+    EXPECT_GT(std::sqrt(diff / static_cast<double>(l.size())), 0.01)
+        << "left and right are the same";
 }
 
 TEST(Sounds, EveryEffectIsItsOwn) {

@@ -1,6 +1,6 @@
 // The generated images, read back through the layer's image loader: sizes the game's geometry
 // assumes, transparency where the game draws over or around them, and shapes that hold.
-#include <gtest/gtest.h>
+#include "platform/sdl.h"
 
 #include <cmath>
 #include <cstdint>
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sdl.h"
+#include <gtest/gtest.h>
 
 using namespace sdl3;
 
@@ -42,9 +42,11 @@ struct Picture {
         for (int x = 0; x < s->w; ++x) {
             Uint32 v;
             std::memcpy(&v, static_cast<const unsigned char*>(s->pixels) + y * s->pitch + x * 4, 4);
-            auto ch = [&](Uint32 mask, Uint8 shift) { return static_cast<int>((v & mask) >> shift); };
-            out.px.push_back({ch(d->Rmask, d->Rshift), ch(d->Gmask, d->Gshift), ch(d->Bmask, d->Bshift),
-                              ch(d->Amask, d->Ashift)});
+            auto ch = [&](Uint32 mask, Uint8 shift) {
+                return static_cast<int>((v & mask) >> shift);
+            };
+            out.px.push_back({ch(d->Rmask, d->Rshift), ch(d->Gmask, d->Gshift),
+                              ch(d->Bmask, d->Bshift), ch(d->Amask, d->Ashift)});
         }
     SDL_DestroySurface(s);
     return ::testing::AssertionSuccess();
@@ -90,7 +92,8 @@ TEST_P(Images, SizeAndEdges) {
     if (c.edges == Edges::OPAQUE) {
         // Crates: a transparent margin would enlarge the pickup and float the glow off the box.
         for (int y = 0; y < p.h; ++y)
-            for (int x = 0; x < p.w; ++x) ASSERT_EQ(p.at(x, y).a, 255) << c.key << " at " << x << "," << y;
+            for (int x = 0; x < p.w; ++x)
+                ASSERT_EQ(p.at(x, y).a, 255) << c.key << " at " << x << "," << y;
     } else {
         for (auto [x, y] : {std::pair{0, 0}, {p.w - 1, 0}, {0, p.h - 1}, {p.w - 1, p.h - 1}})
             EXPECT_EQ(p.at(x, y).a, 0) << c.key << " corner " << x << "," << y;
@@ -116,8 +119,10 @@ TEST(Images, HurtVariantsKeepTheSilhouette) {
         EXPECT_NE(base.px.size(), 0u);
         int changed = 0;
         for (std::size_t i = 0; i < base.px.size(); ++i)
-            changed += base.px[i].a != 0 && (base.px[i].r != hurt.px[i].r || base.px[i].g != hurt.px[i].g);
-        EXPECT_GT(changed, static_cast<int>(base.px.size() / 10)) << key << " hardly changes colour";
+            changed +=
+                base.px[i].a != 0 && (base.px[i].r != hurt.px[i].r || base.px[i].g != hurt.px[i].g);
+        EXPECT_GT(changed, static_cast<int>(base.px.size() / 10))
+            << key << " hardly changes colour";
     }
 }
 
@@ -130,7 +135,8 @@ TEST(Images, LaserBeamGlowsForwardOnly) {
     for (int y = 0; y < p.h; ++y)
         for (int x = 800; x < p.w; ++x) ASSERT_EQ(p.at(x, y).a, 0) << x << "," << y;
     for (int y = 0; y < p.h; ++y)
-        for (int x = 1; x < 800; ++x) ASSERT_EQ(p.at(x, y).a, p.at(0, y).a) << "not uniform along " << x << "," << y;
+        for (int x = 1; x < 800; ++x)
+            ASSERT_EQ(p.at(x, y).a, p.at(0, y).a) << "not uniform along " << x << "," << y;
     EXPECT_GE(p.at(0, 19).a, 150);
     EXPECT_LE(p.at(0, 19).a, 200);
     EXPECT_LE(p.at(0, 0).a, 10);
@@ -178,7 +184,8 @@ TEST(Images, HelicopterIsLightEnoughToTint) {
 // The crate emblems must differ in shape, not only in colour: compare where the emblem is,
 // inside the dark panel, ignoring what colour it has.
 TEST(Images, CrateEmblemsDifferInShape) {
-    const char* keys[] = {"crate_health", "crate_rapidfire", "crate_ricochet", "crate", "box_laserbeam"};
+    const char* keys[] = {"crate_health", "crate_rapidfire", "crate_ricochet", "crate",
+                          "box_laserbeam"};
     std::vector<std::vector<bool>> shapes;
     for (const char* key : keys) {
         Picture p;
@@ -195,7 +202,8 @@ TEST(Images, CrateEmblemsDifferInShape) {
     for (std::size_t i = 0; i < shapes.size(); ++i)
         for (std::size_t j = i + 1; j < shapes.size(); ++j) {
             int differ = 0;
-            for (std::size_t k = 0; k < shapes[i].size(); ++k) differ += shapes[i][k] != shapes[j][k];
+            for (std::size_t k = 0; k < shapes[i].size(); ++k)
+                differ += shapes[i][k] != shapes[j][k];
             EXPECT_GE(differ, 40) << keys[i] << " and " << keys[j];
         }
 }

@@ -1,9 +1,9 @@
 #include "tools/assetgen/art.h"
 
+#include "tools/assetgen/synth.h"
+
 #include <algorithm>
 #include <cmath>
-
-#include "tools/assetgen/synth.h"
 
 namespace assetgen {
 namespace {
@@ -57,7 +57,8 @@ Image flash(const Image& src, Rgba ink, Rgba dark, Rgba light) {
 
 Image make_background() {
     Image img(1024, 768);
-    static constexpr int bayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+    static constexpr int bayer[4][4] = {
+        {0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
     const Rgba sky_top{52, 104, 178, 255}, sky_low{150, 196, 234, 255};
     // Sky in 14 flat bands with 4-px ordered dither between them, as an old palette would.
     constexpr int bands = 14;
@@ -81,8 +82,8 @@ Image make_background() {
     for (const Layer& l : layers)
         for (int x = 0; x < 1024; x += 4) {
             const float fx = static_cast<float>(x);
-            const float top = l.base + l.a1 * std::sin(fx * l.f1 + 1.3f) + l.a2 * std::sin(fx * l.f2 + 0.4f) +
-                              l.a3 * std::sin(fx * l.f3 + 2.1f);
+            const float top = l.base + l.a1 * std::sin(fx * l.f1 + 1.3f) +
+                              l.a2 * std::sin(fx * l.f2 + 0.4f) + l.a3 * std::sin(fx * l.f3 + 2.1f);
             const int t = static_cast<int>(top) / 4 * 4;
             fill_rect(img, x, t, 4, 760 - t, l.fill);
             fill_rect(img, x, t, 4, 4, l.rim);
@@ -94,7 +95,8 @@ Image make_background() {
     for (int i = 0; i < 260; ++i) {
         const int x = static_cast<int>(rng.uniform() * 256) * 4;
         const int y = 744 + static_cast<int>(rng.uniform() * 4) * 4;
-        fill_rect(img, x, y, 4 + 4 * static_cast<int>(rng.uniform() * 2), 2, rng.uniform() < 0.5f ? plain_dk : plain_lt);
+        fill_rect(img, x, y, 4 + 4 * static_cast<int>(rng.uniform() * 2), 2,
+                  rng.uniform() < 0.5f ? plain_dk : plain_lt);
     }
     // The ground line at 760 and the soil under it.
     const Rgba soil{112, 78, 54, 255}, soil_dk{84, 58, 42, 255}, soil_lt{138, 100, 70, 255};
@@ -102,8 +104,10 @@ Image make_background() {
     fill_rect(img, 0, 760, 1024, 2, soil_dk);
     for (int x = 0; x < 1024; x += 4) {
         const float r = rng.uniform();
-        if (r < 0.3f) fill_rect(img, x, 764, 4, 2, soil_lt);
-        else if (r < 0.5f) fill_rect(img, x, 766, 4, 2, soil_dk);
+        if (r < 0.3f)
+            fill_rect(img, x, 764, 4, 2, soil_lt);
+        else if (r < 0.5f)
+            fill_rect(img, x, 766, 4, 2, soil_dk);
     }
     return img;
 }
@@ -124,9 +128,12 @@ Image make_helicopter() {
     fill_polygon(g, {{24, 11}, {29, 7}, {66, 7}, {74, 11}, {74, 14}, {24, 14}}, GREY_MD);
     fill_rect(g, 71, 10, 4, 3, STEEL_DK);
     fill_ellipse(g, 34, 19, 28.5f, 9, GREY_LT);
-    recolor(g, [](Rgba c, int x, int y) { return c == GREY_LT && y >= 23 && x < 64 ? GREY_MD : c; });
+    recolor(g,
+            [](Rgba c, int x, int y) { return c == GREY_LT && y >= 23 && x < 64 ? GREY_MD : c; });
     recolor(g, [](Rgba c, int, int y) { return c == GREY_LT && y >= 11 && y <= 12 ? GREY_HI : c; });
-    recolor(g, [](Rgba c, int x, int y) { return (c == GREY_MD || c == GREY_LT) && y >= 26 && x < 64 ? GREY_DK : c; });
+    recolor(g, [](Rgba c, int x, int y) {
+        return (c == GREY_MD || c == GREY_LT) && y >= 26 && x < 64 ? GREY_DK : c;
+    });
     // Glazed nose and a door seam.
     fill_polygon(g, {{7, 18}, {11, 12}, {19, 10}, {27, 10.5f}, {27, 18}}, GLASS);
     fill_polygon(g, {{12, 15}, {15, 12}, {20, 11.5f}, {16, 14}}, GLASS_HI);
@@ -159,8 +166,8 @@ Image make_player() {
     // Back to front: pack, legs and boots, torso, arms, head, helmet.
     fill_rect(g, 5, 9, 3, 6, OLIVE_DK);
     fill_rect(g, 5, 9, 1, 6, {86, 104, 60, 255});
-    fill_rect(g, 8, 16, 4, 5, OLIVE_DK);   // back leg
-    fill_rect(g, 13, 16, 4, 5, OLIVE);     // front leg, a step ahead
+    fill_rect(g, 8, 16, 4, 5, OLIVE_DK);  // back leg
+    fill_rect(g, 13, 16, 4, 5, OLIVE);    // front leg, a step ahead
     fill_rect(g, 15, 16, 2, 4, OLIVE_HI);
     fill_rect(g, 7, 20, 5, 3, BOOT);
     fill_rect(g, 13, 20, 6, 3, BOOT);
@@ -168,22 +175,22 @@ Image make_player() {
     fill_rect(g, 8, 9, 9, 7, OLIVE);
     fill_rect(g, 8, 9, 2, 7, OLIVE_DK);
     fill_rect(g, 15, 10, 2, 5, OLIVE_HI);
-    fill_rect(g, 8, 15, 9, 1, BOOT);       // belt
-    fill_rect(g, 13, 15, 2, 1, KHAKI_HI);  // buckle
+    fill_rect(g, 8, 15, 9, 1, BOOT);          // belt
+    fill_rect(g, 13, 15, 2, 1, KHAKI_HI);     // buckle
     draw_line(g, 9, 9, 15, 14, 1, OLIVE_DK);  // strap
     // Arms reaching to the gun origin (12.25, 10.75 on this grid), where the barrel is drawn.
     fill_rect(g, 10, 10, 3, 2, OLIVE_DK);
     fill_rect(g, 12, 10, 2, 2, SKIN);
     // Head: face to the right with an eye and a chin shadow.
     fill_rect(g, 10, 5, 6, 4, SKIN);
-    fill_rect(g, 16, 6, 1, 2, SKIN);       // nose
-    fill_rect(g, 10, 5, 2, 4, SKIN_DK);    // ear side in shade
+    fill_rect(g, 16, 6, 1, 2, SKIN);     // nose
+    fill_rect(g, 10, 5, 2, 4, SKIN_DK);  // ear side in shade
     fill_rect(g, 12, 8, 4, 1, SKIN_DK);
-    fill_rect(g, 14, 6, 1, 1, INK);        // eye
+    fill_rect(g, 14, 6, 1, 1, INK);  // eye
     fill_polygon(g, {{7.5f, 5}, {8, 2.5f}, {10, 1}, {15, 1}, {17, 2.5f}, {17.5f, 5}}, OLIVE);
-    fill_rect(g, 7, 4, 11, 1, OLIVE_DK);   // rim
-    fill_rect(g, 17, 4, 2, 1, OLIVE_DK);   // brim over the eyes
-    fill_rect(g, 10, 2, 4, 1, OLIVE_HI);   // shine
+    fill_rect(g, 7, 4, 11, 1, OLIVE_DK);  // rim
+    fill_rect(g, 17, 4, 2, 1, OLIVE_DK);  // brim over the eyes
+    fill_rect(g, 10, 2, 4, 1, OLIVE_HI);  // shine
     outline(g, INK);
     return crop(upscale(g, 2), 0, 1, 49, 45);
 }
@@ -210,11 +217,11 @@ Image make_cursor() {
 
 Image make_mine() {
     Image img(45, 20);
-    fill_rect(img, 3, 14, 39, 6, STEEL_DK);              // base plate, sitting on the bottom row
+    fill_rect(img, 3, 14, 39, 6, STEEL_DK);               // base plate, sitting on the bottom row
     fill_ellipse(img, 22.5f, 14.5f, 19.5f, 7, STEEL);     // dome
     fill_ellipse(img, 22.5f, 12.5f, 14, 3.5f, STEEL_HI);  // its light
     fill_rect(img, 3, 16, 39, 4, STEEL_DK);
-    fill_rect(img, 3, 16, 39, 1, {44, 46, 58, 255});     // seam
+    fill_rect(img, 3, 16, 39, 1, {44, 46, 58, 255});  // seam
     for (int x : {7, 15, 28, 36}) fill_rect(img, x, 17, 2, 2, STEEL_HI);
     fill_ellipse(img, 22.5f, 5.5f, 6.5f, 3.5f, STEEL_DK);  // socket for the warning light
     fill_ellipse(img, 22.5f, 4.5f, 4, 3, {28, 24, 30, 255});
@@ -247,7 +254,10 @@ Image make_crate_health() {
 
 Image make_crate_rapidfire() {
     Image g = crate_body();
-    fill_polygon(g, {{9.5f, 3}, {4.5f, 8.5f}, {7.5f, 8.5f}, {5.5f, 13}, {11.5f, 6.5f}, {8.5f, 6.5f}, {11, 3}}, RAPID);
+    fill_polygon(
+        g,
+        {{9.5f, 3}, {4.5f, 8.5f}, {7.5f, 8.5f}, {5.5f, 13}, {11.5f, 6.5f}, {8.5f, 6.5f}, {11, 3}},
+        RAPID);
     return upscale(g, 2);
 }
 
@@ -268,7 +278,8 @@ Image make_crate_spread() {
     const Point ends[] = {{4, 5}, {7.5f, 4}, {11, 5}};
     for (const Point& e : ends) {
         draw_line(g, 7.5f, 12, e.x, e.y, 1, SPREAD);
-        fill_rect(g, static_cast<int>(std::lround(e.x - 1)), static_cast<int>(std::lround(e.y - 1)), 2, 2, SPREAD);
+        fill_rect(g, static_cast<int>(std::lround(e.x - 1)), static_cast<int>(std::lround(e.y - 1)),
+                  2, 2, SPREAD);
     }
     fill_rect(g, 6, 11, 3, 2, STEEL_HI);  // the muzzle
     return upscale(g, 2);
@@ -276,12 +287,12 @@ Image make_crate_spread() {
 
 Image make_box_laserbeam() {
     Image g = crate_body();
-    fill_rect(g, 3, 6, 4, 6, STEEL_HI);     // emitter body
+    fill_rect(g, 3, 6, 4, 6, STEEL_HI);  // emitter body
     fill_rect(g, 3, 11, 4, 1, STEEL);
-    fill_rect(g, 7, 7, 2, 4, LASER);        // lens
-    fill_rect(g, 9, 8, 4, 2, LASER);        // beam
+    fill_rect(g, 7, 7, 2, 4, LASER);  // lens
+    fill_rect(g, 9, 8, 4, 2, LASER);  // beam
     fill_rect(g, 9, 8, 4, 1, {255, 200, 255, 255});
-    fill_rect(g, 11, 5, 1, 1, LASER);       // sparkle at the far end
+    fill_rect(g, 11, 5, 1, 1, LASER);  // sparkle at the far end
     fill_rect(g, 11, 12, 1, 1, LASER);
     return upscale(g, 2);
 }
@@ -291,10 +302,12 @@ Image make_box_laserbeam() {
 Image make_laserbeam() {
     Image img(1600, 40);
     for (int y = 0; y < 40; ++y) {
-        const float d = std::fabs(y + 0.5f - 20) / 19.5f;  // 0 at the centre rows, 1 on the edge rows
+        const float d =
+            std::fabs(y + 0.5f - 20) / 19.5f;  // 0 at the centre rows, 1 on the edge rows
         const float a = 190 * std::pow(1 - d, 1.6f);
         const Rgba c = mix({255, 70, 255, 255}, {255, 190, 255, 255}, std::pow(1 - d, 3.0f));
-        for (int x = 0; x < 800; ++x) img.at(x, y) = with_alpha(c, static_cast<std::uint8_t>(std::lround(a)));
+        for (int x = 0; x < 800; ++x)
+            img.at(x, y) = with_alpha(c, static_cast<std::uint8_t>(std::lround(a)));
     }
     return img;
 }
@@ -305,7 +318,8 @@ Image make_icon() {
     Image g(32, 32);
     fill_rect(g, 2, 1, 28, 30, NAVY);
     fill_rect(g, 1, 2, 30, 28, NAVY);
-    fill_polygon(g, {{5, 6}, {12, 6}, {16, 19}, {20, 6}, {27, 6}, {19.5f, 27}, {12.5f, 27}}, GOLD_DK);
+    fill_polygon(g, {{5, 6}, {12, 6}, {16, 19}, {20, 6}, {27, 6}, {19.5f, 27}, {12.5f, 27}},
+                 GOLD_DK);
     fill_polygon(g, {{6, 6}, {11.5f, 6}, {16, 19.5f}, {15, 24}, {13, 24}}, GOLD);
     fill_polygon(g, {{20.5f, 6}, {26, 6}, {19, 24}, {17, 24}, {16.5f, 19}}, GOLD);
     outline(g, INK);
@@ -317,7 +331,8 @@ Image make_icon() {
 void checkerboard(Image& img) {
     for (int y = 0; y < img.h; ++y)
         for (int x = 0; x < img.w; ++x)
-            img.at(x, y) = ((x / 8 + y / 8) % 2) ? Rgba{156, 156, 164, 255} : Rgba{196, 196, 204, 255};
+            img.at(x, y) =
+                ((x / 8 + y / 8) % 2) ? Rgba{156, 156, 164, 255} : Rgba{196, 196, 204, 255};
 }
 
 const Image& find(const std::vector<Picture>& pics, const std::string& key) {
@@ -340,7 +355,8 @@ std::vector<Picture> make_pictures() {
         {"crate_ricochet", make_crate_ricochet()},
         {"cursor", make_cursor()},
         {"helicopter", heli},
-        {"helicopter_hurt", flash(heli, {150, 40, 40, 255}, {255, 150, 130, 255}, {255, 255, 250, 255})},
+        {"helicopter_hurt",
+         flash(heli, {150, 40, 40, 255}, {255, 150, 130, 255}, {255, 255, 250, 255})},
         {"icon", make_icon()},
         {"laserbeam", make_laserbeam()},
         {"mine", make_mine()},
@@ -363,7 +379,8 @@ Image make_preview(const std::vector<Picture>& pics) {
     blit(field, find(pics, "player"), 300, 715 - 480);
     blit(field, mirror_x(find(pics, "player_hurt")), 380, 715 - 480);
     blit(field, find(pics, "mine"), 480, 740 - 480);
-    const char* crates[] = {"crate_health", "crate_rapidfire", "crate_ricochet", "crate", "box_laserbeam"};
+    const char* crates[] = {"crate_health", "crate_rapidfire", "crate_ricochet", "crate",
+                            "box_laserbeam"};
     for (int i = 0; i < 5; ++i) blit(field, find(pics, crates[i]), 620 + 60 * i, 728 - 480);
     // Aimed right, the beam is turned by a half turn about the gun tip (350, 255).
     blit(field, mirror_x(find(pics, "laserbeam")), 350 - 800, 255 - 20);
@@ -372,7 +389,10 @@ Image make_preview(const std::vector<Picture>& pics) {
 
     blit(sheet, find(pics, "laserbeam"), 10, 410);
 
-    const Rgba tints[] = {{255, 255, 255, 255}, {255, 225, 150, 255}, {170, 175, 215, 255}, {255, 140, 130, 255},
+    const Rgba tints[] = {{255, 255, 255, 255},
+                          {255, 225, 150, 255},
+                          {170, 175, 215, 255},
+                          {255, 140, 130, 255},
                           {255, 110, 100, 255}};
     for (int i = 0; i < 5; ++i) blit(sheet, heli, 10 + 210 * i, 470, tints[i]);
     blit(sheet, find(pics, "helicopter_hurt"), 10 + 210 * 5, 470);

@@ -1,10 +1,10 @@
 // The game's images, drawn from shapes on small pixel grids.
 #pragma once
 
+#include "tools/assetgen/canvas.h"
+
 #include <string>
 #include <vector>
-
-#include "tools/assetgen/canvas.h"
 
 namespace assetgen {
 

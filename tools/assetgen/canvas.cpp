@@ -31,7 +31,8 @@ void blend(Image& img, int x, int y, Rgba c) {
     auto ch = [&](std::uint8_t s, std::uint8_t t) {
         return static_cast<std::uint8_t>(std::lround((s * sa + t * da * (1 - sa)) / oa));
     };
-    d = {ch(c.r, d.r), ch(c.g, d.g), ch(c.b, d.b), static_cast<std::uint8_t>(std::lround(oa * 255))};
+    d = {ch(c.r, d.r), ch(c.g, d.g), ch(c.b, d.b),
+         static_cast<std::uint8_t>(std::lround(oa * 255))};
 }
 
 void fill_rect(Image& img, int x, int y, int w, int h, Rgba c) {
@@ -80,7 +81,8 @@ void draw_line(Image& img, float x0, float y0, float x1, float y1, float width, 
     for (int s = 0; s <= steps; ++s) {
         const float t = static_cast<float>(s) / steps;
         const float x = x0 + (x1 - x0) * t, y = y0 + (y1 - y0) * t;
-        const int i0 = static_cast<int>(std::lround(x - half)), j0 = static_cast<int>(std::lround(y - half));
+        const int i0 = static_cast<int>(std::lround(x - half)),
+                  j0 = static_cast<int>(std::lround(y - half));
         const int k = std::max(1, static_cast<int>(std::lround(width)));
         fill_rect(img, i0, j0, k, k, c);
     }

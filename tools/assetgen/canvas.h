@@ -31,7 +31,7 @@ struct Image {
 Rgba mix(Rgba a, Rgba b, float t);  // a at t = 0, b at t = 1, alpha included
 Rgba with_alpha(Rgba c, std::uint8_t a);
 
-void blend(Image& img, int x, int y, Rgba c); // clipped source-over
+void blend(Image& img, int x, int y, Rgba c);  // clipped source-over
 void fill_rect(Image& img, int x, int y, int w, int h, Rgba c);
 // Every pixel whose centre lies inside the ellipse.
 void fill_ellipse(Image& img, float cx, float cy, float rx, float ry, Rgba c);

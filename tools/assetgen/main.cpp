@@ -1,19 +1,19 @@
 // Draws every image and synthesises every sound the game loads.
 //   assetgen --out DIR        writes DIR/images/<key>.png and DIR/sounds/<key>.wav
 //   assetgen --preview FILE   writes a review sheet of all the images
-#include <algorithm>
-#include <cstdio>
-#include <cstring>
-#include <filesystem>
-#include <string>
-#include <vector>
-
 #include "game/content.h"
 #include "tools/assetgen/art.h"
 #include "tools/assetgen/music.h"
 #include "tools/assetgen/png.h"
 #include "tools/assetgen/sounds.h"
 #include "tools/assetgen/wav.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -27,20 +27,26 @@ bool write_all(const std::filesystem::path& root) {
     std::string written;
     // Each file is named in the record as the game names it, relative to the assets folder.
     const auto report = [&](bool wrote, const std::string& file) {
-        if (wrote) written += file + "\n";
-        else ok = false, std::fprintf(stderr, "cannot write %s\n", (root / file).c_str());
+        if (wrote)
+            written += file + "\n";
+        else
+            ok = false, std::fprintf(stderr, "cannot write %s\n", (root / file).c_str());
     };
     const std::vector<assetgen::Picture> pictures = assetgen::make_pictures();
     for (const char* key : content::TEXTURES) {
         const std::string file = content::image_file(key);
-        const auto it = std::find_if(pictures.begin(), pictures.end(), [&](const auto& p) { return p.key == key; });
-        report(it != pictures.end() && assetgen::write_png((root / file).string(), it->image), file);
+        const auto it = std::find_if(pictures.begin(), pictures.end(),
+                                     [&](const auto& p) { return p.key == key; });
+        report(it != pictures.end() && assetgen::write_png((root / file).string(), it->image),
+               file);
     }
     const std::vector<assetgen::Sound> effects = assetgen::make_effects();
     for (const content::SoundEffect& effect : content::SOUND_EFFECTS) {
         const std::string file = content::sound_file(effect.key);
-        const auto it = std::find_if(effects.begin(), effects.end(), [&](const auto& s) { return s.key == effect.key; });
-        report(it != effects.end() && assetgen::write_wav((root / file).string(), it->samples, 1), file);
+        const auto it = std::find_if(effects.begin(), effects.end(),
+                                     [&](const auto& s) { return s.key == effect.key; });
+        report(it != effects.end() && assetgen::write_wav((root / file).string(), it->samples, 1),
+               file);
     }
     const std::string music = content::sound_file(content::MUSIC);
     report(assetgen::write_wav((root / music).string(), assetgen::make_music(), 2), music);
@@ -55,7 +61,8 @@ bool write_all(const std::filesystem::path& root) {
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--out") == 0) return write_all(argv[2]) ? 0 : 1;
     if (argc == 3 && std::strcmp(argv[1], "--preview") == 0)
-        return assetgen::write_png(argv[2], assetgen::make_preview(assetgen::make_pictures())) ? 0 : 1;
+        return assetgen::write_png(argv[2], assetgen::make_preview(assetgen::make_pictures())) ? 0
+                                                                                               : 1;
     std::fprintf(stderr, "usage: %s --out DIR | --preview FILE\n", argv[0]);
     return 2;
 }

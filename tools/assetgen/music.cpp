@@ -13,11 +13,12 @@ constexpr std::size_t BAR = 16 * MUSIC_STEP;
 constexpr std::size_t LENGTH = MUSIC_BARS * BAR;  // frames
 
 struct Chord {
-    int root;    // pitch class, C = 0
+    int root;  // pitch class, C = 0
     bool minor;
 };
 
-constexpr Chord Am{9, true}, F{5, false}, C{0, false}, G{7, false}, Em{4, true}, Dm{2, true}, E{4, false};
+constexpr Chord Am{9, true}, F{5, false}, C{0, false}, G{7, false}, Em{4, true}, Dm{2, true},
+    E{4, false};
 
 enum class Drums { NONE, FULL, SPARSE, FILL };
 
@@ -36,14 +37,15 @@ std::vector<Bar> make_song() {
     const char* drive = "0 0 12 0 7 0 12 7";
     const char* pulse = "0 - - 0 - 0 7 -";
     const char* rest = ". . . . . . . .";
-    static const char* lead_a[8] = {
-        "E5 - E5 D5 C5 - A4 C5", "F5 - E5 - C5 - A4 -",   "G5 - E5 G5 C6 - B5 A5", "B5 - G5 - D5 - . .",
-        "E5 - E5 D5 C5 - A4 C5", "F5 - A5 - G5 F5 E5 F5", "E5 - C5 E5 G5 - E5 C5", "D5 - B4 D5 G5 - - ."};
+    static const char* lead_a[8] = {"E5 - E5 D5 C5 - A4 C5", "F5 - E5 - C5 - A4 -",
+                                    "G5 - E5 G5 C6 - B5 A5", "B5 - G5 - D5 - . .",
+                                    "E5 - E5 D5 C5 - A4 C5", "F5 - A5 - G5 F5 E5 F5",
+                                    "E5 - C5 E5 G5 - E5 C5", "D5 - B4 D5 G5 - - ."};
     static const char* lead_b[8] = {
-        "A5 - - G5 F5 - C5 -", "D5 - G5 - B5 - A5 G5", "G5 - - E5 B4 - E5 -", "A5 - - - E5 - C5 -",
+        "A5 - - G5 F5 - C5 -", "D5 - G5 - B5 - A5 G5", "G5 - - E5 B4 - E5 -",  "A5 - - - E5 - C5 -",
         "A5 - C6 - A5 - F5 -", "B5 - D6 - B5 - G5 -",  "E6 - D6 B5 G5 - E5 -", "A5 - - - - - . ."};
     static const char* lead_c[8] = {
-        "F5 - - - - - E5 -", "E5 - - - C5 - - -", "D5 - - - F5 - A5 -", "G#5 - - - - - - -",
+        "F5 - - - - - E5 -",  "E5 - - - C5 - - -",  "D5 - - - F5 - A5 -", "G#5 - - - - - - -",
         "A5 - - - G5 - F5 -", "E5 - - - C5 - A4 -", "C5 - - - F5 - A5 -", "G#5 - - - B5 - - -"};
     const Chord prog_a[8] = {Am, F, C, G, Am, F, C, G};
     const Chord prog_b[8] = {F, G, Em, Am, F, G, Em, Am};
@@ -51,15 +53,21 @@ std::vector<Bar> make_song() {
 
     std::vector<Bar> song;
     song.reserve(MUSIC_BARS);
-    for (int i = 0; i < 4; ++i) song.push_back({prog_a[i], rest, drive, i >= 2, Drums::FULL, false});
-    for (int i = 0; i < 8; ++i) song.push_back({prog_a[i], lead_a[i], drive, false, Drums::FULL, i == 0});
-    for (int i = 0; i < 8; ++i) song.push_back({prog_b[i], lead_b[i], drive, true, Drums::FULL, i == 0});
-    for (int i = 0; i < 8; ++i) song.push_back({prog_a[i], lead_a[i], drive, true, Drums::FULL, i == 0});
-    for (int i = 0; i < 8; ++i) song.push_back({prog_c[i], lead_c[i], pulse, true, Drums::SPARSE, i == 0});
+    for (int i = 0; i < 4; ++i)
+        song.push_back({prog_a[i], rest, drive, i >= 2, Drums::FULL, false});
+    for (int i = 0; i < 8; ++i)
+        song.push_back({prog_a[i], lead_a[i], drive, false, Drums::FULL, i == 0});
+    for (int i = 0; i < 8; ++i)
+        song.push_back({prog_b[i], lead_b[i], drive, true, Drums::FULL, i == 0});
+    for (int i = 0; i < 8; ++i)
+        song.push_back({prog_a[i], lead_a[i], drive, true, Drums::FULL, i == 0});
+    for (int i = 0; i < 8; ++i)
+        song.push_back({prog_c[i], lead_c[i], pulse, true, Drums::SPARSE, i == 0});
     song.push_back({F, rest, drive, true, Drums::FULL, true});
     song.push_back({G, rest, drive, true, Drums::FULL, false});
     song.push_back({E, "B4 - - - E5 - - -", drive, true, Drums::FULL, false});
-    // The last beat is a break: every tail dies out before the seam, so the loop starts from silence.
+    // The last beat is a break: every tail dies out before the seam, so the loop starts from
+    // silence.
     song.push_back({E, "G#5 - - - B5 - . .", "0 0 12 0 7 0 . .", false, Drums::FILL, false});
     return song;
 }
@@ -101,7 +109,8 @@ void add_line(std::vector<Note>& out, const char* tokens, std::size_t bar_start,
         }
         open = nullptr;
         if (t == ".") continue;
-        out.push_back({bar_start + k * 2 * MUSIC_STEP, 2 * MUSIC_STEP, static_cast<double>(pitch(t)), v});
+        out.push_back(
+            {bar_start + k * 2 * MUSIC_STEP, 2 * MUSIC_STEP, static_cast<double>(pitch(t)), v});
         open = &out.back();
     }
 }
@@ -118,15 +127,16 @@ std::vector<Note> sequence(const std::vector<Bar>& song) {
         const std::size_t at = b * BAR;
         add_line(notes, bar.lead, at, Voice::LEAD, parse_note);
         const int bass_root = 40 + (bar.chord.root + 8) % 12;  // E2 … D#3
-        add_line(notes, bar.bass, at, Voice::BASS, [&](const std::string& t) { return bass_root + std::stoi(t); });
+        add_line(notes, bar.bass, at, Voice::BASS,
+                 [&](const std::string& t) { return bass_root + std::stoi(t); });
         if (bar.arp) {
             const int third = bar.chord.minor ? 3 : 4;
             const int tones[4] = {0, third, 7, 12};
             static constexpr int order[16] = {0, 1, 2, 3, 2, 1, 0, 1, 2, 3, 2, 1, 0, 2, 1, 3};
             const int root = 57 + (bar.chord.root + 3) % 12;  // A3 … G#4
             for (int k = 0; k < 16; ++k)
-                notes.push_back({at + k * MUSIC_STEP, MUSIC_STEP, static_cast<double>(root + tones[order[k]] + 12),
-                                 Voice::ARP});
+                notes.push_back({at + k * MUSIC_STEP, MUSIC_STEP,
+                                 static_cast<double>(root + tones[order[k]] + 12), Voice::ARP});
         }
         switch (bar.drums) {
             case Drums::FULL:
@@ -170,13 +180,20 @@ struct Patch {
 
 Patch patch_of(Voice v) {
     switch (v) {
-        case Voice::LEAD: return {0.26f, -0.2f, 0.05};
-        case Voice::BASS: return {0.42f, 0.0f, 0.02};
-        case Voice::ARP: return {0.09f, 0.45f, 0.01};
-        case Voice::KICK: return {0.62f, 0.0f, 0.25};
-        case Voice::SNARE: return {0.30f, 0.05f, 0.18};
-        case Voice::HAT: return {0.10f, 0.3f, 0.04};
-        case Voice::CRASH: return {0.12f, -0.3f, 1.3};
+        case Voice::LEAD:
+            return {0.26f, -0.2f, 0.05};
+        case Voice::BASS:
+            return {0.42f, 0.0f, 0.02};
+        case Voice::ARP:
+            return {0.09f, 0.45f, 0.01};
+        case Voice::KICK:
+            return {0.62f, 0.0f, 0.25};
+        case Voice::SNARE:
+            return {0.30f, 0.05f, 0.18};
+        case Voice::HAT:
+            return {0.10f, 0.3f, 0.04};
+        case Voice::CRASH:
+            return {0.12f, -0.3f, 1.3};
     }
     return {0, 0, 0};
 }
@@ -201,12 +218,15 @@ void render_note(Mix& mix, const Note& n, std::uint32_t seed) {
         switch (n.voice) {
             case Voice::LEAD: {
                 const float wob = 1 + 0.007f * vib.sine(5.5f) * static_cast<float>(t > 0.18);
-                const float env = attack * gate * (0.65f + 0.35f * static_cast<float>(std::exp(-t * 8)));
-                v = (o1.square(f * wob, 0.25f) * 0.8f + o2.square(f * wob * 1.003f, 0.5f) * 0.2f) * env;
+                const float env =
+                    attack * gate * (0.65f + 0.35f * static_cast<float>(std::exp(-t * 8)));
+                v = (o1.square(f * wob, 0.25f) * 0.8f + o2.square(f * wob * 1.003f, 0.5f) * 0.2f) *
+                    env;
                 break;
             }
             case Voice::BASS: {
-                const float env = attack * gate * (0.7f + 0.3f * static_cast<float>(std::exp(-t * 12)));
+                const float env =
+                    attack * gate * (0.7f + 0.3f * static_cast<float>(std::exp(-t * 12)));
                 v = (o1.triangle(f) * 0.8f + o2.square(f, 0.125f) * 0.2f) * env;
                 break;
             }
@@ -217,8 +237,9 @@ void render_note(Mix& mix, const Note& n, std::uint32_t seed) {
                 v = o1.sine(glide(170, 45, t / 0.12)) * env_perc(t, 0.001, 0.25);
                 break;
             case Voice::SNARE:
-                v = (hp.process(noise.next(12000), 1500) * 0.8f + o1.triangle(190) * 0.4f *
-                     env_perc(t, 0.001, 0.06)) * env_perc(t, 0.001, 0.18);
+                v = (hp.process(noise.next(12000), 1500) * 0.8f +
+                     o1.triangle(190) * 0.4f * env_perc(t, 0.001, 0.06)) *
+                    env_perc(t, 0.001, 0.18);
                 break;
             case Voice::HAT:
                 v = hp.process(noise.next(30000), 7000) * env_perc(t, 0.0005, 0.04);

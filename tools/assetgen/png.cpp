@@ -1,9 +1,9 @@
 #include "tools/assetgen/png.h"
 
-#include <zlib.h>
-
 #include <cstdio>
 #include <vector>
+
+#include <zlib.h>
 
 namespace assetgen {
 namespace {
@@ -12,7 +12,8 @@ void put_u32(std::vector<unsigned char>& out, std::uint32_t v) {
     for (int s = 24; s >= 0; s -= 8) out.push_back(static_cast<unsigned char>(v >> s));
 }
 
-void put_chunk(std::vector<unsigned char>& out, const char* type, const std::vector<unsigned char>& data) {
+void put_chunk(std::vector<unsigned char>& out, const char* type,
+               const std::vector<unsigned char>& data) {
     put_u32(out, static_cast<std::uint32_t>(data.size()));
     const std::size_t start = out.size();
     out.insert(out.end(), type, type + 4);
@@ -37,7 +38,8 @@ bool write_png(const std::string& path, const Image& img) {
     }
     uLongf packed_size = compressBound(static_cast<uLong>(raw.size()));
     std::vector<unsigned char> packed(packed_size);
-    if (compress2(packed.data(), &packed_size, raw.data(), static_cast<uLong>(raw.size()), 6) != Z_OK)
+    if (compress2(packed.data(), &packed_size, raw.data(), static_cast<uLong>(raw.size()), 6) !=
+        Z_OK)
         return false;
     packed.resize(packed_size);
 

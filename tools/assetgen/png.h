@@ -1,9 +1,9 @@
 // PNG encoding of a canvas: 8-bit RGBA, straight alpha, no ancillary chunks.
 #pragma once
 
-#include <string>
-
 #include "tools/assetgen/canvas.h"
+
+#include <string>
 
 namespace assetgen {
 

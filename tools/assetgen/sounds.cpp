@@ -85,7 +85,8 @@ Samples make_hit() {
     HighPass hp;
     const double len = 0.05;
     Samples s = render(len, [&](double t) {
-        const float ring = p1.sine(2630) * 0.5f + p2.sine(3910) * 0.35f + p3.square(5270, 0.5f) * 0.15f;
+        const float ring =
+            p1.sine(2630) * 0.5f + p2.sine(3910) * 0.35f + p3.square(5270, 0.5f) * 0.15f;
         const float n = hp.process(click.next(20000), 3000) * env_perc(t, 0.0003, 0.01);
         return ring * env_perc(t, 0.0008, len) + n;
     });
@@ -94,7 +95,8 @@ Samples make_hit() {
 }
 
 // Low-passed noise with a falling cutoff, a sub thump and scattered crackles in the tail.
-Samples make_blast(double len, float cutoff0, float cutoff1, float thump0, float thump1, std::uint32_t seed) {
+Samples make_blast(double len, float cutoff0, float cutoff1, float thump0, float thump1,
+                   std::uint32_t seed) {
     Noise noise(seed), crackle(seed + 1);
     Rng rng(seed + 2);
     Osc sub;
@@ -109,7 +111,8 @@ Samples make_blast(double len, float cutoff0, float cutoff1, float thump0, float
         spark *= 0.995f;
         const float debris = crackle.next(8000) * spark;
         // Saturation keeps the body loud against its own peaks: a punch rather than a hiss.
-        return std::tanh(2.5f * (rumble * 2.2f + boom * 0.9f)) * env_perc(t, 0.003, len) + debris * 0.35f;
+        return std::tanh(2.5f * (rumble * 2.2f + boom * 0.9f)) * env_perc(t, 0.003, len) +
+               debris * 0.35f;
     });
     finish_effect(s);
     return s;
@@ -124,7 +127,8 @@ Samples make_pickup() {
         const int k = std::min(static_cast<int>(t / step), 4);
         const double tn = t - k * step;
         const float f = static_cast<float>(midi_hz(notes[k]));
-        const float tail = k == 4 ? env_perc(tn, 0.002, len - 4 * step) : env_perc(tn, 0.002, step * 2.2);
+        const float tail =
+            k == 4 ? env_perc(tn, 0.002, len - 4 * step) : env_perc(tn, 0.002, step * 2.2);
         return (o.square(f, 0.5f) * 0.6f + o2.square(f * 2, 0.25f) * 0.2f) * tail;
     });
     finish_effect(s);
@@ -207,16 +211,19 @@ float horn(Osc& a, Osc& b, LowPass& lp, float f, double tn, double ln) {
 
 Samples make_wave() {
     // Short-short-long call on the triad: G4 C5 | E5 G5 held.
-    struct Note { double at, len, midi; };
-    static constexpr Note notes[] = {{0, 0.12, 67}, {0.14, 0.12, 72}, {0.28, 0.9, 76}, {0.28, 0.9, 79},
-                                     {0.28, 0.9, 72}};
+    struct Note {
+        double at, len, midi;
+    };
+    static constexpr Note notes[] = {
+        {0, 0.12, 67}, {0.14, 0.12, 72}, {0.28, 0.9, 76}, {0.28, 0.9, 79}, {0.28, 0.9, 72}};
     Samples s(static_cast<std::size_t>(1.2 * RATE));
     for (const Note& n : notes) {
         Osc a, b, vib;
         LowPass lp;
         const float f = static_cast<float>(midi_hz(n.midi));
         Samples part = render(n.len, [&](double tn) {
-            return horn(a, b, lp, f * (1 + 0.006f * vib.sine(5.5f) * static_cast<float>(tn > 0.2)), tn, n.len);
+            return horn(a, b, lp, f * (1 + 0.006f * vib.sine(5.5f) * static_cast<float>(tn > 0.2)),
+                        tn, n.len);
         });
         mix_into(s, part, static_cast<std::size_t>(n.at * RATE));
     }
@@ -242,15 +249,19 @@ Samples make_boss() {
 
 Samples make_gameover() {
     // Descending minor line ending on a low held note with a slow vibrato.
-    struct Note { double at, len, midi; };
-    static constexpr Note notes[] = {{0, 0.2, 72}, {0.22, 0.2, 70}, {0.44, 0.2, 67}, {0.66, 0.2, 63},
-                                     {0.9, 0.9, 60}};
+    struct Note {
+        double at, len, midi;
+    };
+    static constexpr Note notes[] = {
+        {0, 0.2, 72}, {0.22, 0.2, 70}, {0.44, 0.2, 67}, {0.66, 0.2, 63}, {0.9, 0.9, 60}};
     Samples s(static_cast<std::size_t>(1.85 * RATE));
     for (const Note& n : notes) {
         Osc lead, bass, vib;
         const float f = static_cast<float>(midi_hz(n.midi));
         Samples part = render(n.len, [&](double tn) {
-            const float wob = n.len > 0.5 ? 1 + 0.012f * vib.sine(5) * static_cast<float>(std::min(1.0, tn * 3)) : 1;
+            const float wob =
+                n.len > 0.5 ? 1 + 0.012f * vib.sine(5) * static_cast<float>(std::min(1.0, tn * 3))
+                            : 1;
             const float v = lead.square(f * wob, 0.5f) * 0.5f + bass.triangle(f * 0.5f) * 0.5f;
             return v * env_ahr(tn, 0.004, n.len, n.len > 0.5 ? 0.5 : 0.05);
         });
@@ -264,7 +275,8 @@ Samples make_mine() {
     Osc o;
     const double len = 0.04;
     Samples s = render(len, [&](double t) {
-        return o.square(2093, 0.5f) * env_ahr(t, 0.002, len, 0.008) * static_cast<float>(std::exp(-t * 30));
+        return o.square(2093, 0.5f) * env_ahr(t, 0.002, len, 0.008) *
+               static_cast<float>(std::exp(-t * 30));
     });
     finish_effect(s);
     return s;

@@ -1,10 +1,10 @@
 // The game's sound effects, mono, each finished to the shared peak.
 #pragma once
 
+#include "tools/assetgen/synth.h"
+
 #include <string>
 #include <vector>
-
-#include "tools/assetgen/synth.h"
 
 namespace assetgen {
 

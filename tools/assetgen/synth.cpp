@@ -26,7 +26,9 @@ float Osc::advance(float freq) {
 float Osc::sine(float freq) { return static_cast<float>(std::sin(TAU * advance(freq))); }
 
 // Offset so that every duty averages to zero: narrow pulses would otherwise carry a DC level.
-float Osc::square(float freq, float duty) { return (advance(freq) < duty ? 1.0f : -1.0f) + 1 - 2 * duty; }
+float Osc::square(float freq, float duty) {
+    return (advance(freq) < duty ? 1.0f : -1.0f) + 1 - 2 * duty;
+}
 
 float Osc::triangle(float freq) {
     const float p = advance(freq);

@@ -18,7 +18,7 @@ struct Rng {
     std::uint32_t state;
     explicit Rng(std::uint32_t seed) : state(seed ? seed : 0x9e3779b9u) {}
     std::uint32_t next_u32();
-    float uniform();            // 0 … 1
+    float uniform();  // 0 … 1
     float between(float a, float b);
 };
 

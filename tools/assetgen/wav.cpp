@@ -1,11 +1,11 @@
 #include "tools/assetgen/wav.h"
 
+#include "tools/assetgen/synth.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-
-#include "tools/assetgen/synth.h"
 
 namespace assetgen {
 namespace {
