@@ -1,6 +1,7 @@
 // The whole frame of the play scene on a busy boss moment (clear, the scene's draw, present)
 // against SDL2 alone drawing the same content in its cheapest form, in the same run. Set
 // SDL_RENDER_DRIVER to pick the renderer (software on the dummy driver by default).
+#include "bench/busy_world.h"
 #include "engine/internal.h"
 #include "engine/yox.h"
 #include "game/game.h"
@@ -54,34 +55,10 @@ void start_engine() {
     loading.init();
 }
 
-// A boss wave past 10 with its escorts, the player firing rapid spread ricochet shots,
-// particles at the cap.
+// The busy moment, with the game a few hundred steps into it.
 void make_busy(World& world) {
-    world.start_wave(15);
-    world.state = WaveState::ACTIVE;
-    world.helicopters.emplace_back(HeliType::BOSS, 15);
-    world.helicopters.back().hp = world.helicopters.back().max_hp * 0.3f;
-    world.helicopters.back().pos = {512.0f, 170.0f};
-    for (float x : {200.0f, 800.0f}) {
-        world.helicopters.emplace_back(HeliType::GUNSHIP, 15);
-        world.helicopters.back().pos = {x, 260.0f};
-    }
-    world.spawn_queue.clear();
-    for (PickupType p : {PickupType::RAPID_FIRE, PickupType::SPREAD_SHOT, PickupType::RICOCHET})
-        world.player.power_timers[static_cast<int>(p)] = 1e6f;
-    world.player.invuln = 1e6f;
-    yox::input::reset();
-    yox::input::_mouse_motion(512.0f, 170.0f, 0.0f, 0.0f);
-    yox::input::_mouse_button_down(1);
-    yox::input::update_actions();
-    for (int i = 0; i < 250; ++i) {
-        yox::input::reset();
-        yox::input::update_actions();
-        world.update(0.008f);
-        for (Helicopter& h : world.helicopters) h.hp = std::max(h.hp, h.max_hp * 0.3f);
-        while (world.effects.particles.size() < Effects::MAX_PARTICLES)
-            world.effects.explosion({512.0f, 400.0f}, 1.0f);
-    }
+    bench::make_busy(world);
+    for (int i = 0; i < 250; ++i) bench::step_busy(world);
 }
 
 void draw_ours(Game& game) {

@@ -1,5 +1,6 @@
 // The cost of one World::update in a busy late wave, the allocations of steady steps over
 // a long run, and one frame of the world and its HUD under the software renderer.
+#include "bench/busy_world.h"
 #include "engine/internal.h"
 #include "engine/testing.h"
 #include "engine/yox.h"
@@ -33,48 +34,17 @@ void start_engine() {
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
 
-// A boss wave past 10 with its escorts, the player firing rapid spread ricochet shots,
-// particles at the cap.
 void make_busy(World& world) {
     world.reset(0);
-    world.start_wave(15);
-    world.state = WaveState::ACTIVE;
-    world.helicopters.emplace_back(HeliType::BOSS, 15);
-    world.helicopters.back().hp = world.helicopters.back().max_hp * 0.3f;
-    world.helicopters.back().pos = {512.0f, 170.0f};
-    for (float x : {200.0f, 800.0f}) {
-        world.helicopters.emplace_back(HeliType::GUNSHIP, 15);
-        world.helicopters.back().pos = {x, 260.0f};
-    }
-    world.spawn_queue.clear();
-    world.player.power_timers[static_cast<int>(PickupType::RAPID_FIRE)] = 1e6f;
-    world.player.power_timers[static_cast<int>(PickupType::SPREAD_SHOT)] = 1e6f;
-    world.player.power_timers[static_cast<int>(PickupType::RICOCHET)] = 1e6f;
-    world.player.invuln = 1e6f;  // stays alive through the whole measurement
-    while (world.effects.particles.size() < Effects::MAX_PARTICLES)
-        world.effects.explosion({512.0f, 400.0f}, 1.0f);
-    // Hold "fire" and aim at the boss.
-    yox::input::reset();
-    yox::input::_mouse_motion(512.0f, 170.0f, 0.0f, 0.0f);
-    yox::input::_mouse_button_down(1);
-    yox::input::update_actions();
-}
-
-void step(World& world) {
-    yox::input::reset();
-    yox::input::update_actions();
-    world.update(0.008f);
-    // Keep the scene busy: the boss and its escorts stay, particles stay at the cap.
-    for (Helicopter& h : world.helicopters) h.hp = std::max(h.hp, h.max_hp * 0.3f);
-    while (world.effects.particles.size() < Effects::MAX_PARTICLES)
-        world.effects.explosion({512.0f, 400.0f}, 1.0f);
+    bench::make_busy(world);
 }
 
 void BM_WorldUpdateBusyBossWave(benchmark::State& state) {
     start_engine();
     static World world;
     make_busy(world);
-    for (int i = 0; i < 250; ++i) step(world);  // settle: bullets in flight, vectors grown
+    for (int i = 0; i < 250; ++i)
+        bench::step_busy(world);  // settle: bullets in flight, vectors grown
     std::vector<double> ns;
     long steady_allocations = 0;
     long steps = 0;
@@ -116,7 +86,7 @@ void BM_WorldSteadyAllocations(benchmark::State& state) {
     long allocating_steps = 0;
     for (auto _ : state) {
         make_busy(world);
-        for (int i = 0; i < 250; ++i) step(world);
+        for (int i = 0; i < 250; ++i) bench::step_busy(world);
         allocations = 0;
         allocating_steps = 0;
         for (long i = 0; i < STEPS; ++i) {
@@ -145,7 +115,7 @@ void BM_WorldDrawAndHud(benchmark::State& state) {
     start_engine();
     static World world;
     make_busy(world);
-    for (int i = 0; i < 250; ++i) step(world);
+    for (int i = 0; i < 250; ++i) bench::step_busy(world);
     auto target = yox::assets::create_texture(1024, 768);
     SDL_Renderer* renderer = yox::display::get_renderer();
     for (auto _ : state) {
