@@ -2,6 +2,7 @@
 // against SDL2 alone drawing the same content in its cheapest form, in the same run. Set
 // SDL_RENDER_DRIVER to pick the renderer (software on the dummy driver by default).
 #include "bench/busy_world.h"
+#include "bench/frame_baseline.h"
 #include "engine/internal.h"
 #include "engine/yox.h"
 #include "game/game.h"
@@ -21,15 +22,6 @@
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>  // getpid
-
-namespace frame_bench {
-void start_recording();
-void stop_recording();
-int recorded_commands();
-bool open_baseline(int w, int h);
-void draw_baseline();
-void close_baseline();
-}  // namespace frame_bench
 
 namespace {
 

@@ -2,6 +2,8 @@
 // while recording is captured (the calls are wrapped at link time), and the baseline replays
 // the same content on a renderer of its own in the cheapest form SDL2 allows: one geometry
 // call per run of fills, opaque copies without blending, targets in the native format.
+#include "bench/frame_baseline.h"
+
 #include <cstddef>
 #include <unordered_map>
 #include <vector>
@@ -25,15 +27,6 @@ SDL_Texture* __real_SDL_CreateTexture(SDL_Renderer*, Uint32, int, int, int);
 SDL_Texture* __real_SDL_CreateTextureFromSurface(SDL_Renderer*, SDL_Surface*);
 void __real_SDL_DestroyTexture(SDL_Texture*);
 }
-
-namespace frame_bench {
-void start_recording();
-void stop_recording();
-int recorded_commands();
-bool open_baseline(int w, int h);
-void draw_baseline();
-void close_baseline();
-}  // namespace frame_bench
 
 namespace {
 

@@ -1,0 +1,15 @@
+// The raw-SDL2 side of the frame benchmark: it records what one frame sends to SDL2 and
+// draws the same content again in SDL2's cheapest form. It includes SDL2's headers only, so
+// its interface names no SDL type.
+#pragma once
+
+namespace frame_bench {
+
+void start_recording();
+void stop_recording();
+int recorded_commands();
+bool open_baseline(int w, int h);
+void draw_baseline();
+void close_baseline();
+
+}  // namespace frame_bench
