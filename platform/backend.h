@@ -32,7 +32,6 @@ struct SDL_Renderer {
     bool refit = true;
     std::unordered_set<SDL_Texture*> textures;  // freed with the renderer, as in SDL3
     bool software = false;
-    bool batch_fills = false;
     // Filled rectangles waiting to go to SDL2 as one geometry call, in the draw blend mode.
     std::vector<::SDL_Vertex> pending_vertices;
     std::vector<int> pending_indices;
@@ -61,6 +60,11 @@ bool fail_null(const char* what);  // "Parameter 'what' is invalid", as SDL word
 SDL_Surface* wrap_surface(::SDL_Surface* surface);
 // The SDL2 surface behind a layer surface; the layer surface keeps owning it.
 ::SDL_Surface* unwrap_surface(SDL_Surface* surface);
+
+// Opens `path` with open(2) `flags` without ever blocking on a FIFO or a device, and keeps it
+// only when it is a regular file: its descriptor, blocking again, and its size; -1 otherwise,
+// with errno set (ENODEV for a file of another kind).
+int open_regular_file(const char* path, int flags, long long* size);
 
 // SDL2's device index of the joystick with that instance id, or -1 with an error.
 int device_index_of(SDL_JoystickID instance_id);

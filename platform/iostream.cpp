@@ -33,6 +33,26 @@ int open_flags(const char* mode) {
 
 }  // namespace
 
+namespace detail {
+
+int open_regular_file(const char* path, int flags, long long* size) {
+    const int fd = ::open(path, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0) return -1;
+    struct stat info {};
+    const bool stated = ::fstat(fd, &info) == 0;
+    if (!stated || !S_ISREG(info.st_mode)) {
+        const int error = stated ? ENODEV : errno;
+        ::close(fd);
+        errno = error;
+        return -1;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (size) *size = info.st_size;
+    return fd;
+}
+
+}  // namespace detail
+
 SDL_IOStream* SDL_IOFromFile(const char* path, const char* mode) {
     if (!path || !mode) {
         detail::fail_null(path ? "mode" : "path");
@@ -43,21 +63,13 @@ SDL_IOStream* SDL_IOFromFile(const char* path, const char* mode) {
         detail::fail("Unknown file mode");
         return nullptr;
     }
-    // Non-blocking, so a FIFO or a device in the file's place cannot stall the open; such a
-    // file is then refused, as is a directory: reading one never ends or never starts.
-    const int fd = ::open(path, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    // A FIFO, a device or a directory in the file's place is refused: reading one never ends
+    // or never starts.
+    const int fd = detail::open_regular_file(path, flags, nullptr);
     if (fd < 0) {
-        detail::fail(std::strerror(errno));
+        detail::fail(errno == ENODEV ? "not a regular file" : std::strerror(errno));
         return nullptr;
     }
-    struct stat info {};
-    const bool stated = ::fstat(fd, &info) == 0;
-    if (!stated || !S_ISREG(info.st_mode)) {
-        detail::fail(stated ? "not a regular file" : std::strerror(errno));
-        ::close(fd);
-        return nullptr;
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     std::FILE* file = ::fdopen(fd, mode);
     if (!file) {
         detail::fail(std::strerror(errno));

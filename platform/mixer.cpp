@@ -15,9 +15,8 @@
 #include <thread>
 #include <type_traits>
 
-#include <fcntl.h>     // open: a file is opened without blocking, so a FIFO cannot stall loading
-#include <sys/stat.h>  // fstat: only regular files are read
-#include <unistd.h>    // pread: tracks read one streamed file at their own positions
+#include <fcntl.h>   // O_RDONLY
+#include <unistd.h>  // pread: tracks read one streamed file at their own positions
 
 namespace sdl3 {
 
@@ -214,21 +213,19 @@ size_t read_at(int fd, void* buffer, size_t bytes, Uint64 offset) {
 
 // Opens a regular file of a size a sound can sensibly have; -1 with the error set otherwise.
 int open_sound_file(const char* path, size_t* size) {
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        ::SDL_SetError("Couldn't open '%s': %s", path, std::strerror(errno));
-        return -1;
-    }
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+    long long bytes = 0;
+    const int fd = detail::open_regular_file(path, O_RDONLY, &bytes);
+    if (fd < 0 && errno == ENODEV)
         ::SDL_SetError("'%s' is not a regular file", path);
-    else if (info.st_size > max_file_bytes)
+    else if (fd < 0)
+        ::SDL_SetError("Couldn't open '%s': %s", path, std::strerror(errno));
+    else if (bytes > max_file_bytes)
         ::SDL_SetError("'%s' is too large for a sound", path);
     else {
-        *size = static_cast<size_t>(info.st_size);
+        *size = static_cast<size_t>(bytes);
         return fd;
     }
-    ::close(fd);
+    if (fd >= 0) ::close(fd);
     return -1;
 }
 

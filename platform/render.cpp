@@ -409,7 +409,6 @@ SDL_Renderer* SDL_CreateRenderer(SDL_Window* window, const char* name) {
     ::SDL_RendererInfo info;
     renderer->software =
         ::SDL_GetRendererInfo(handle, &info) == 0 && (info.flags & ::SDL_RENDERER_SOFTWARE) != 0;
-    renderer->batch_fills = true;
     window->renderer = renderer;
     ::SDL_AddEventWatch(note_resize, renderer);
     return renderer;
@@ -588,8 +587,7 @@ bool SDL_RenderFillRects(SDL_Renderer* renderer, const SDL_FRect* rects, int cou
     if (!begin_filling(renderer)) return false;
     if (!rects) return detail::fail_null("rects");
     note_drawing(renderer, draw_colour_opaque(renderer));
-    if (renderer->batch_fills) return queue_fills(renderer, rects, count);
-    return ::SDL_RenderFillRectsF(renderer->handle, sdl2(rects), count) == 0;
+    return queue_fills(renderer, rects, count);
 }
 
 bool SDL_RenderTexture(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_FRect* src,
@@ -641,7 +639,7 @@ bool SDL_RenderGeometry(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_
     }
     // Untextured triangles join the waiting fills: both use the draw blend mode.
     std::vector<::SDL_Vertex>& out =
-        texture || !renderer->batch_fills ? geometry_vertices : renderer->pending_vertices;
+        texture ? geometry_vertices : renderer->pending_vertices;
     const int base = static_cast<int>(out.size());
     if (&out == &geometry_vertices) {
         flush_fills(renderer);
