@@ -638,8 +638,7 @@ bool SDL_RenderGeometry(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_
         note_drawing(renderer, opaque_ink);
     }
     // Untextured triangles join the waiting fills: both use the draw blend mode.
-    std::vector<::SDL_Vertex>& out =
-        texture ? geometry_vertices : renderer->pending_vertices;
+    std::vector<::SDL_Vertex>& out = texture ? geometry_vertices : renderer->pending_vertices;
     const int base = static_cast<int>(out.size());
     if (&out == &geometry_vertices) {
         flush_fills(renderer);
