@@ -7,6 +7,7 @@
 #include "tests/support/engine_start.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -180,6 +181,36 @@ TEST_F(Engine, ADraggedWindowSnapsToTheLogicalAspectInOneRoundTrip) {
         EXPECT_EQ(settled.size.x, c.settled.x);
         EXPECT_EQ(settled.size.y, c.settled.y);
         EXPECT_EQ(settled.round_trips, c.round_trips);
+    }
+}
+
+// The mouse and the scale follow the window once it has settled, not the size it had before.
+TEST_F(Engine, TheMouseAndTheScaleFollowTheSnappedWindow) {
+    const Vec2<int> dragged[] = {{1200, 1200}, {1024, 600}, {1023, 1000}, {801, 600}, {2048, 1536}};
+    for (const Vec2<int> size : dragged) {
+        SCOPED_TRACE(std::to_string(size.x) + "x" + std::to_string(size.y));
+        const Vec2<int> settled = drag_window_to(size).size;
+        const float scale = std::min(static_cast<float>(settled.x) / 1024.0f,
+                                     static_cast<float>(settled.y) / 768.0f);
+        EXPECT_FLOAT_EQ(yox::display::get_scale().x, scale);
+        // A quarter and three quarters of the way across the window, in whole window pixels
+        // as SDL2's motion events carry them, and where those lie in the centred letterbox.
+        for (const float at : {0.25f, 0.75f}) {
+            const Vec2<float> pixel{std::round(at * static_cast<float>(settled.x)),
+                                    std::round(at * static_cast<float>(settled.y))};
+            const Vec2<float> bars{(static_cast<float>(settled.x) - 1024.0f * scale) / 2.0f,
+                                   (static_cast<float>(settled.y) - 768.0f * scale) / 2.0f};
+            SDL_Event motion{};
+            motion.motion.type = SDL_EVENT_MOUSE_MOTION;
+            motion.motion.windowID = SDL_GetWindowID(yox::display::get_window());
+            motion.motion.x = pixel.x;
+            motion.motion.y = pixel.y;
+            SDL_PushEvent(&motion);
+            yox::core::update();
+            // Within the part of a pixel that whole-pixel bars take from an inexact fit.
+            EXPECT_NEAR(yox::input::get_mouse().position.x, (pixel.x - bars.x) / scale, 1.0f);
+            EXPECT_NEAR(yox::input::get_mouse().position.y, (pixel.y - bars.y) / scale, 1.0f);
+        }
     }
 }
 
