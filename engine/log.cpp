@@ -51,6 +51,15 @@ int truncate_to_int(float value) {
     return static_cast<int>(value);
 }
 
+bool passes_threshold(Level level) {
+    return static_cast<int>(level) >= static_cast<int>(current_level);
+}
+
+// std::clog shares std::cerr's buffer in some standard libraries and not in others.
+bool is_standard_error(const std::ostream& stream) {
+    return stream.rdbuf() == std::cerr.rdbuf() || stream.rdbuf() == std::clog.rdbuf();
+}
+
 std::int64_t now_unix_ns() {
     const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
     return std::chrono::duration_cast<std::chrono::nanoseconds>(since_epoch).count();
@@ -87,9 +96,18 @@ std::string format_line(Level level, std::string_view message, std::int64_t unix
 }
 
 void log_message(Level level, const std::string& message) {
-    if (static_cast<int>(level) < static_cast<int>(current_level)) return;
+    if (!passes_threshold(level)) return;
     // Built whole and written in one insertion, so concurrent lines mix less readily.
     *output << format_line(level, message, now_unix_ns());
+}
+
+void log_fatal(const std::string& message) {
+    if (!passes_threshold(Level::ERROR)) return;
+    const std::string line = format_line(Level::ERROR, message, now_unix_ns());
+    *output << line;
+    // The process ends next: what a file stream still buffers would be lost.
+    output->flush();
+    if (!is_standard_error(*output)) std::cerr << line << std::flush;
 }
 
 void debug(const std::string& message) { log_message(Level::DEBUG, message); }

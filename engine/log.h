@@ -18,6 +18,9 @@ void set_level(Level level);
 void set_output(std::ostream& stream);
 
 void log_message(Level level, const std::string& message);
+// The error line of a fatal error, flushed; it also goes to the standard error stream when
+// the output is another stream, so that a redirected log cannot swallow it.
+void log_fatal(const std::string& message);
 
 void debug(const std::string& message);
 void info(const std::string& message);

@@ -59,7 +59,7 @@ detail::LruCache<TextSizeCacheKey, Vec2<int>, TextSizeKeyHash, TextSizeKeyEqual>
 }  // namespace
 
 void abort_on_error(const std::string& message) {
-    log::error(message);
+    log::log_fatal(message);
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Error", message.c_str(), nullptr);
     std::exit(-1);
 }

@@ -10,7 +10,8 @@
 
 namespace yox::util {
 
-// Logs the message as an error, shows it in a modal box and ends the process with status -1.
+// Logs the message as an error, on the standard error stream too whatever the log's output,
+// shows it in a modal box and ends the process with status -1.
 [[noreturn]] void abort_on_error(const std::string& message);
 
 // (0, 0) when SDL cannot tell, for instance for a null texture.

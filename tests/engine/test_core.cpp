@@ -7,6 +7,7 @@
 #include "tests/support/engine_start.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -125,15 +126,92 @@ TEST_F(Engine, MouseMotionArrivesInLogicalCoordinatesConvertedOnce) {
     EXPECT_FLOAT_EQ(yox::input::get_mouse().change.y, -10.0f);
 }
 
-TEST_F(Engine, ResizingSnapsTheWindowToTheLogicalAspect) {
-    SDL_SetWindowSize(yox::display::get_window(), 1200, 1200);
-    SDL_Event resized{};
-    resized.window.type = SDL_EVENT_WINDOW_RESIZED;
-    SDL_PushEvent(&resized);
-    yox::core::update();
-    const Vec2<int> size = yox::display::get_size();
-    EXPECT_EQ(size.x, 1200);
-    EXPECT_EQ(size.y, 900);
+struct Settled {
+    Vec2<int> size;
+    int round_trips;  // sizes the core set, each answered by another resize event
+};
+
+// Sets the window to the size as a user's drag would, then plays the window manager: every
+// size the core sets comes back as a resize event, until the size stops changing.
+Settled drag_window_to(Vec2<int> size) {
+    SDL_Window* window = yox::display::get_window();
+    SDL_SetWindowSize(window, size.x, size.y);
+    Settled settled{yox::display::get_size(), 0};
+    for (int pump = 0; pump < 20; ++pump) {
+        SDL_Event resized{};
+        resized.window.type = SDL_EVENT_WINDOW_RESIZED;
+        resized.window.windowID = SDL_GetWindowID(window);
+        resized.window.data1 = settled.size.x;
+        resized.window.data2 = settled.size.y;
+        SDL_PushEvent(&resized);
+        yox::core::update();
+        const Vec2<int> now = yox::display::get_size();
+        if (now.x == settled.size.x && now.y == settled.size.y) break;
+        settled = {now, settled.round_trips + 1};
+    }
+    return settled;
+}
+
+TEST_F(Engine, ADraggedWindowSnapsToTheLogicalAspectInOneRoundTrip) {
+    struct Case {
+        Vec2<int> dragged, settled;
+        int round_trips;
+    };
+    const Case cases[] = {
+        {{1200, 1200}, {1200, 900}, 1},
+        {{1024, 600}, {800, 600}, 1},
+        {{1920, 1080}, {1440, 1080}, 1},
+        {{2048, 1536}, {2048, 1536}, 0},
+        {{640, 480}, {640, 480}, 0},
+        // Two pixels off is snapped; one pixel off is what truncation leaves, and stays.
+        {{1026, 768}, {1024, 768}, 1},
+        {{800, 602}, {800, 600}, 1},
+        {{801, 600}, {801, 600}, 0},
+        // The fit truncates 767.25, 750.75 and 766.5; fitting the result again would take
+        // another pixel off each time.
+        {{1023, 1000}, {1023, 767}, 1},
+        {{1001, 900}, {1001, 750}, 1},
+        {{1022, 1022}, {1022, 766}, 1},
+        {{1023, 767}, {1023, 767}, 0},
+        {{1022, 766}, {1022, 766}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.dragged.x) + "x" + std::to_string(c.dragged.y));
+        const Settled settled = drag_window_to(c.dragged);
+        EXPECT_EQ(settled.size.x, c.settled.x);
+        EXPECT_EQ(settled.size.y, c.settled.y);
+        EXPECT_EQ(settled.round_trips, c.round_trips);
+    }
+}
+
+// The mouse and the scale follow the window once it has settled, not the size it had before.
+TEST_F(Engine, TheMouseAndTheScaleFollowTheSnappedWindow) {
+    const Vec2<int> dragged[] = {{1200, 1200}, {1024, 600}, {1023, 1000}, {801, 600}, {2048, 1536}};
+    for (const Vec2<int> size : dragged) {
+        SCOPED_TRACE(std::to_string(size.x) + "x" + std::to_string(size.y));
+        const Vec2<int> settled = drag_window_to(size).size;
+        const float scale = std::min(static_cast<float>(settled.x) / 1024.0f,
+                                     static_cast<float>(settled.y) / 768.0f);
+        EXPECT_FLOAT_EQ(yox::display::get_scale().x, scale);
+        // A quarter and three quarters of the way across the window, in whole window pixels
+        // as SDL2's motion events carry them, and where those lie in the centred letterbox.
+        for (const float at : {0.25f, 0.75f}) {
+            const Vec2<float> pixel{std::round(at * static_cast<float>(settled.x)),
+                                    std::round(at * static_cast<float>(settled.y))};
+            const Vec2<float> bars{(static_cast<float>(settled.x) - 1024.0f * scale) / 2.0f,
+                                   (static_cast<float>(settled.y) - 768.0f * scale) / 2.0f};
+            SDL_Event motion{};
+            motion.motion.type = SDL_EVENT_MOUSE_MOTION;
+            motion.motion.windowID = SDL_GetWindowID(yox::display::get_window());
+            motion.motion.x = pixel.x;
+            motion.motion.y = pixel.y;
+            SDL_PushEvent(&motion);
+            yox::core::update();
+            // Within the part of a pixel that whole-pixel bars take from an inexact fit.
+            EXPECT_NEAR(yox::input::get_mouse().position.x, (pixel.x - bars.x) / scale, 1.0f);
+            EXPECT_NEAR(yox::input::get_mouse().position.y, (pixel.y - bars.y) / scale, 1.0f);
+        }
+    }
 }
 
 TEST_F(Engine, PrintInfoLogsFourLinesInOrder) {

@@ -1,10 +1,14 @@
 #include "engine/log.h"
 #include "engine/util.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/scratch.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
+#include <fstream>
 #include <iostream>
+#include <iterator>
 #include <limits>
 #include <regex>
 #include <sstream>
@@ -202,24 +206,86 @@ TEST_F(LogTest, ProgressIsAnInformationLine) {
     EXPECT_EQ(captured.str(), "");
 }
 
+// The error line of a message as the log writes it, from the level on.
+std::string error_text(const std::string& message) {
+    return "\x1b[1m\x1b[91m[ERROR]\x1b[0m \x1b[91m" + message + "\x1b[0m\n";
+}
+
+std::size_t count_of(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+MATCHER_P(HasOnce, part, "contains " + testing::PrintToString(part) + " exactly once") {
+    return count_of(arg, part) == 1;
+}
+
+// Where the log writes when the fatal error comes.
+enum class Sink { STANDARD_ERROR, STANDARD_LOG, CAPTURE, FILE };
+
+void PrintTo(Sink sink, std::ostream* os) {
+    const char* names[] = {"std::cerr", "std::clog", "a log capture", "a file"};
+    *os << names[static_cast<int>(sink)];
+}
+
 // The child has no display, so the error box returns at once.
-void abort_headless(Level threshold, const std::string& message) {
+void abort_headless(Sink sink, Level threshold, const std::string& message,
+                    const std::string& file_path = "") {
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
-    yox::log::set_output(std::cerr);
+    // Both live until the process ends inside abort_on_error.
+    test_support::LogCapture capture;
+    std::ofstream file;
+    if (sink == Sink::STANDARD_ERROR) yox::log::set_output(std::cerr);
+    if (sink == Sink::STANDARD_LOG) yox::log::set_output(std::clog);
+    if (sink == Sink::FILE) {
+        file.open(file_path);
+        yox::log::set_output(file);
+    }
     yox::log::set_level(threshold);
     yox::util::abort_on_error(message);
 }
 
 TEST(AbortOnError, LogsAnErrorLineAndExitsWithMinusOne) {
-    EXPECT_EXIT(
-        abort_headless(Level::INFO, "Missing texture {x}"), testing::ExitedWithCode(255),
-        testing::HasSubstr("\x1b[1m\x1b[91m[ERROR]\x1b[0m \x1b[91mMissing texture {x}\x1b[0m\n"));
+    EXPECT_EXIT(abort_headless(Sink::STANDARD_ERROR, Level::INFO, "Missing texture {x}"),
+                testing::ExitedWithCode(255),
+                testing::HasSubstr(error_text("Missing texture {x}")));
 }
 
 TEST(AbortOnError, StillExitsWhenTheThresholdHidesErrors) {
-    EXPECT_EXIT(abort_headless(static_cast<Level>(4), "silent end"), testing::ExitedWithCode(255),
-                testing::Not(testing::HasSubstr("silent end")));
+    EXPECT_EXIT(abort_headless(Sink::STANDARD_ERROR, static_cast<Level>(4), "silent end"),
+                testing::ExitedWithCode(255), testing::Not(testing::HasSubstr("silent end")));
+}
+
+class FatalErrorSink : public testing::TestWithParam<Sink> {};
+
+// A test that captures the log must still show why it ended.
+TEST_P(FatalErrorSink, ReachesStandardErrorOnce) {
+    const std::string path = test_support::scratch_path("fatal.log");
+    EXPECT_EXIT(abort_headless(GetParam(), Level::INFO, "Sample not found: crate_open", path),
+                testing::ExitedWithCode(255), HasOnce(error_text("Sample not found: crate_open")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, FatalErrorSink,
+                         testing::Values(Sink::STANDARD_ERROR, Sink::STANDARD_LOG, Sink::CAPTURE,
+                                         Sink::FILE));
+
+TEST(AbortOnError, TheLogFileKeepsTheLineThoughTheProcessEnds) {
+    const std::string path = test_support::scratch_path("fatal.log");
+    EXPECT_EXIT(abort_headless(Sink::FILE, Level::INFO, "WINDOW", path),
+                testing::ExitedWithCode(255), testing::_);
+    std::ifstream in(path);
+    EXPECT_THAT(std::string(std::istreambuf_iterator<char>(in), {}), HasOnce(error_text("WINDOW")));
+}
+
+TEST(AbortOnError, TheThresholdHidesTheLineFromAFileAndFromStandardErrorAlike) {
+    const std::string path = test_support::scratch_path("hidden.log");
+    EXPECT_EXIT(abort_headless(Sink::FILE, static_cast<Level>(4), "silent end", path),
+                testing::ExitedWithCode(255), testing::Not(testing::HasSubstr("silent end")));
+    std::ifstream in(path);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "");
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
-// The engine's log lines, caught while the capture lives.
+// The engine's log lines, caught while the capture lives. A fatal error still reaches the
+// standard error stream, so a test that dies tells why.
 #pragma once
 
 #include "engine/log.h"
