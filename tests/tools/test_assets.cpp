@@ -223,4 +223,29 @@ TEST(Generator, WritesTheSameBytesEveryRun) {
     std::filesystem::remove_all(out);
 }
 
+// Run over a folder left by an older generator, a rerun removes what it no longer makes from
+// its own folders, leaves the build's other files (the font) alone, and lists what remains.
+TEST(Generator, RemovesWhatItNoLongerMakes) {
+    const std::filesystem::path tool = std::filesystem::path("..") / "tools" / "assetgen";
+    const std::filesystem::path out = std::filesystem::temp_directory_path() / "assetgen_stale";
+    std::filesystem::remove_all(out);
+    for (const char* file : {"images/old_sprite.png", "sounds/old_sound.wav", "fonts/kept.ttf"}) {
+        std::filesystem::create_directories((out / file).parent_path());
+        std::ofstream(out / file) << "stale";
+    }
+    std::filesystem::create_directories(out / "sounds" / "old_folder");
+    ASSERT_EQ(std::system((tool.string() + " --out " + out.string()).c_str()), 0);
+    std::vector<std::string> listed, present;
+    std::ifstream record(out / ".generated");
+    for (std::string file; std::getline(record, file);) listed.push_back(file);
+    for (const char* folder : {"images", "sounds"})
+        for (const auto& e : std::filesystem::directory_iterator(out / folder))
+            present.push_back(std::string(folder) + "/" + e.path().filename().string());
+    std::sort(listed.begin(), listed.end());
+    std::sort(present.begin(), present.end());
+    EXPECT_EQ(present, listed);
+    EXPECT_TRUE(std::filesystem::exists(out / "fonts" / "kept.ttf"));
+    std::filesystem::remove_all(out);
+}
+
 }  // namespace
