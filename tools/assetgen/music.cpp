@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace assetgen {
@@ -256,13 +257,19 @@ std::vector<Note> sequence(const std::vector<Bar>& song) {
 // Stereo ring buffer: a note that rings past the end wraps into the start, so the loop is seamless.
 struct Mix {
     Samples frames = Samples(2 * LENGTH);
-    void add(std::size_t frame, float l, float r, float pan) {  // pan −1 … 1, constant power
-        const float a = static_cast<float>((pan + 1) * TAU / 8);
+    void add(std::size_t frame, float l, float r) {
         const std::size_t i = 2 * (frame % LENGTH);
-        frames[i] += l * std::cos(a) * static_cast<float>(std::sqrt(2.0));
-        frames[i + 1] += r * std::sin(a) * static_cast<float>(std::sqrt(2.0));
+        frames[i] += l;
+        frames[i + 1] += r;
     }
 };
+
+// Constant-power gains for pan −1 … 1, unity on both sides at the centre.
+std::pair<float, float> pan_gains(float pan) {
+    const double a = (pan + 1) * TAU / 8;
+    return {static_cast<float>(std::cos(a) * std::sqrt(2.0)),
+            static_cast<float>(std::sin(a) * std::sqrt(2.0))};
+}
 
 struct Patch {
     float gain;
@@ -314,8 +321,48 @@ void render_note(Mix& mix, const Note& n, std::uint32_t seed) {
     Noise noise(seed), noise2(seed ^ 0x9e3779b9u);
     HighPass hp, hp2;
     LowPass lp;
+    const auto [gain_l, gain_r] = pan_gains(n.pan);
+    const float level = p.gain * n.level;
+    // Each voice's exponential fall, kept as a running product rather than an exp() a sample:
+    // notes fall by e^(−kt) from the start, drums rise linearly over `rise` s and then fall to
+    // 1/1000 at the end of their length, as env_perc does.
+    const auto [rise, per_second] = [&]() -> std::pair<double, double> {
+        const auto perc = [](double a, double length) {
+            return std::pair{a, 6.9077 / (length - a)};
+        };
+        switch (n.voice) {
+            case Voice::LEAD:
+                return {0, 8};
+            case Voice::COUNTER:
+                return {0, 5};
+            case Voice::BASS:
+                return {0, 12};
+            case Voice::ARP:
+            case Voice::ECHO:
+                return {0, 18};
+            case Voice::KICK:
+                return perc(0.001, 0.25);
+            case Voice::SNARE:
+                return perc(0.001, 0.18);
+            case Voice::HAT:
+                return perc(0.0005, 0.045);
+            case Voice::OPEN_HAT:
+                return perc(0.001, 0.22);
+            case Voice::RIDE:
+                return perc(0.001, 0.35);
+            case Voice::CRASH:
+                return perc(0.002, 1.3);
+            case Voice::RISER:
+                return {0, 0};
+        }
+        return {0, 0};
+    }();
+    const double fall_step = std::exp(-per_second / RATE);
+    double falling = 1;
     for (std::size_t i = 0; i < frames; ++i) {
         const double t = static_cast<double>(i) / RATE;
+        const float fall = t < rise ? static_cast<float>(t / rise) : static_cast<float>(falling);
+        if (t >= rise) falling *= fall_step;
         // Notes: quick attack, gentle decay to a sustain, linear release after the note ends.
         const float gate = t < held ? 1.0f : static_cast<float>(1 - (t - held) / p.release);
         const float attack = static_cast<float>(std::min(1.0, t / 0.003));
@@ -325,8 +372,7 @@ void render_note(Mix& mix, const Note& n, std::uint32_t seed) {
                 // Two pulses detuned apart, each leaning to one side: wide without moving off
                 // centre.
                 const float wob = 1 + 0.007f * vib.sine(5.5f) * static_cast<float>(t > 0.18);
-                const float env =
-                    attack * gate * (0.65f + 0.35f * static_cast<float>(std::exp(-t * 8)));
+                const float env = attack * gate * (0.65f + 0.35f * fall);
                 const float a = o1.square(f * wob * 0.998f, 0.25f),
                             b = o2.square(f * wob * 1.002f, 0.3f);
                 l = (a * 0.75f + b * 0.25f) * env;
@@ -334,48 +380,43 @@ void render_note(Mix& mix, const Note& n, std::uint32_t seed) {
                 break;
             }
             case Voice::COUNTER: {
-                const float env =
-                    attack * gate * (0.6f + 0.4f * static_cast<float>(std::exp(-t * 5)));
+                const float env = attack * gate * (0.6f + 0.4f * fall);
                 l = r = (o1.triangle(f) * 0.7f + o2.square(f * 1.004f, 0.5f) * 0.3f) * env;
                 break;
             }
             case Voice::BASS: {
-                const float env =
-                    attack * gate * (0.7f + 0.3f * static_cast<float>(std::exp(-t * 12)));
+                const float env = attack * gate * (0.7f + 0.3f * fall);
                 l = r = (o1.triangle(f) * 0.8f + o2.square(f, 0.125f) * 0.2f) * env;
                 break;
             }
             case Voice::ARP:
             case Voice::ECHO:
-                l = r =
-                    o1.square(f, 0.125f) * attack * gate * static_cast<float>(std::exp(-t * 18));
+                l = r = o1.square(f, 0.125f) * attack * gate * fall;
                 break;
             case Voice::KICK:
-                l = r = o1.sine(glide(170, 45, t / 0.12)) * env_perc(t, 0.001, 0.25);
+                l = r = o1.sine(glide(170, 45, t / 0.12)) * fall;
                 break;
             case Voice::SNARE:
                 l = r = (hp.process(noise.next(16000), 1500) * 0.8f +
                          o1.triangle(190) * 0.4f * env_perc(t, 0.001, 0.06)) *
-                        env_perc(t, 0.001, 0.18);
+                        fall;
                 break;
             case Voice::HAT:
-                l = r = hp2.process(hp.process(noise.next(44100), 7000), 7000) *
-                        env_perc(t, 0.0005, 0.045);
+                l = r = hp2.process(hp.process(noise.next(44100), 7000), 7000) * fall;
                 break;
             case Voice::OPEN_HAT:
-                l = r = hp2.process(hp.process(noise.next(44100), 6500), 6500) *
-                        env_perc(t, 0.001, 0.22);
+                l = r = hp2.process(hp.process(noise.next(44100), 6500), 6500) * fall;
                 break;
             case Voice::RIDE: {
                 // Inharmonic pulses, as a metal plate rings: a bell on the beat above the hats.
                 const float bell = o1.square(3140, 0.5f) + o2.square(4270, 0.5f) +
                                    vib.square(5190, 0.5f) + 0.5f * noise.next(44100);
-                l = r = hp2.process(hp.process(bell, 5000), 5000) * env_perc(t, 0.001, 0.35);
+                l = r = hp2.process(hp.process(bell, 5000), 5000) * fall;
                 break;
             }
             case Voice::CRASH: {
                 // Independent noise on each side: a wide wash.
-                const float env = env_perc(t, 0.002, 1.3);
+                const float env = fall;
                 l = hp.process(noise.next(40000), 4500) * env;
                 r = hp2.process(noise2.next(40000), 4500) * env;
                 break;
@@ -389,7 +430,7 @@ void render_note(Mix& mix, const Note& n, std::uint32_t seed) {
                 break;
             }
         }
-        mix.add(n.start + i, l * p.gain * n.level, r * p.gain * n.level, n.pan);
+        mix.add(n.start + i, l * level * gain_l, r * level * gain_r);
     }
     // The lead's echo: a quieter, plucked copy three sixteenths later on the other side.
     if (n.voice == Voice::LEAD) {
@@ -418,7 +459,7 @@ Samples make_music() {
     // A master limiter first: the hats' peaks would otherwise set the level of the whole mix.
     set_loudness(mix.frames, -17);
     normalise(mix.frames);
-    return mix.frames;
+    return std::move(mix.frames);
 }
 
 }  // namespace assetgen

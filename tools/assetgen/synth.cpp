@@ -19,7 +19,7 @@ float Rng::between(float a, float b) { return a + (b - a) * uniform(); }
 float Osc::advance(float freq) {
     const float p = static_cast<float>(phase);
     phase += freq / RATE;
-    phase -= std::floor(phase);
+    if (phase >= 1) phase -= std::floor(phase);  // rare: a step is far below one cycle
     return p;
 }
 
