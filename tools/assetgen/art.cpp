@@ -108,51 +108,32 @@ Image make_background() {
     // Land in four layers, far to near, each a profile of summed sines on 2-px columns. The far
     // two are mesas: flat tops cut from the profile, blue with distance.
     struct Layer {
-        float base, a1, f1, a2, f2, a3, f3;
-        float flat;  // profile quantised to this height: flat tops and steep sides
+        float base;
+        float waves[3][2];  // amplitude and spatial frequency of each summed sine
+        float flat;         // profile quantised to this height: flat tops and steep sides
         Rgba fill, rim, shade;
     };
     const Layer layers[] = {
         {612,
-         46,
-         0.0043f,
-         20,
-         0.0131f,
-         6,
-         0.037f,
+         {{46, 0.0043f}, {20, 0.0131f}, {6, 0.037f}},
          14,
          {136, 160, 204, 255},
          {150, 174, 214, 255},
          {124, 146, 192, 255}},
         {650,
-         30,
-         0.0061f,
-         14,
-         0.0189f,
-         5,
-         0.051f,
+         {{30, 0.0061f}, {14, 0.0189f}, {5, 0.051f}},
          8,
          {128, 140, 178, 255},
          {146, 156, 190, 255},
          {116, 126, 164, 255}},
         {690,
-         22,
-         0.0082f,
-         12,
-         0.0231f,
-         5,
-         0.063f,
+         {{22, 0.0082f}, {12, 0.0231f}, {5, 0.063f}},
          0,
          {150, 134, 136, 255},
          {170, 152, 148, 255},
          {134, 118, 124, 255}},
         {730,
-         10,
-         0.0113f,
-         6,
-         0.0357f,
-         3,
-         0.09f,
+         {{10, 0.0113f}, {6, 0.0357f}, {3, 0.09f}},
          0,
          {174, 144, 110, 255},
          {194, 164, 126, 255},
@@ -162,13 +143,16 @@ Image make_background() {
         int prev = -1;
         for (int x = 0; x < 1024; x += 2) {
             const float fx = static_cast<float>(x);
-            float top = l.base + l.a1 * std::sin(fx * l.f1 + 1.3f) +
-                        l.a2 * std::sin(fx * l.f2 + 0.4f) + l.a3 * std::sin(fx * l.f3 + 2.1f);
+            float top = l.base;
+            const float phases[3] = {1.3f, 0.4f, 2.1f};
+            for (int k = 0; k < 3; ++k)
+                top += l.waves[k][0] * std::sin(fx * l.waves[k][1] + phases[k]);
             if (l.flat > 0) top = std::round(top / l.flat) * l.flat;
             const int t = static_cast<int>(top) / 2 * 2;
             fill_rect(img, x, t, 2, 760 - t, l.fill);
-            // Light from the sun's side (the right): sun-facing slopes lit, the others shaded.
-            const bool lit = prev >= 0 && t < prev;
+            // Light from the sun's side (the right): slopes falling toward it are lit, the rest
+            // take a dithered shade under the rim.
+            const bool lit = prev >= 0 && t > prev;
             fill_rect(img, x, t, 2, 2, l.rim);
             for (int y = t + 2; y < 760; y += 2)
                 if (!lit && dither(x, y, 0.5f * std::clamp(1 - (y - t) / 60.0f, 0.0f, 1.0f)))
