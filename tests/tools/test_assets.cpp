@@ -11,6 +11,7 @@
 #include <iterator>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -268,11 +269,20 @@ TEST(Sounds, ExplosionsHaveALowThump) {
     }
 }
 
+// The music read once for the tests that measure it: it is millions of samples.
+const Wav& music() {
+    static const Wav w = [] {
+        Wav out;
+        EXPECT_TRUE(read_wav(sound_path("music"), out));
+        return out;
+    }();
+    return w;
+}
+
 // Wide but not split: left and right correlate at most 0.85, and hats and shimmer keep
 // at least 0.5 % of the energy through a four-pole 6 kHz high-pass.
 TEST(Music, IsWideAndBright) {
-    Wav w;
-    ASSERT_TRUE(read_wav(sound_path("music"), w));
+    const Wav& w = music();
     ASSERT_EQ(w.channels, 2);
     const auto l = w.channel(0), r = w.channel(1);
     double lr = 0;
@@ -280,6 +290,33 @@ TEST(Music, IsWideAndBright) {
     EXPECT_LE(lr / std::sqrt(energy(l) * energy(r)), 0.85);
     const double top = energy(four_pole(l, 6000, true)) + energy(four_pole(r, 6000, true));
     EXPECT_GE(top / (energy(l) + energy(r)), 0.005);
+}
+
+// A loop that develops: cut into its bars (sixteen steps of 5000 frames), at least three in four
+// are not 95 % the same waveform (correlation of the mid channel) as any earlier bar.
+TEST(Music, DevelopsRatherThanRepeats) {
+    const Wav& w = music();
+    ASSERT_EQ(w.channels, 2);
+    const auto l = w.channel(0), r = w.channel(1);
+    constexpr std::size_t bar = 16 * 5000;
+    std::vector<std::vector<double>> distinct;
+    std::size_t bars = 0;
+    for (std::size_t at = 0; at + bar <= l.size(); at += bar, ++bars) {
+        std::vector<double> mid(bar);
+        double mean = 0;
+        for (std::size_t i = 0; i < bar; ++i) mean += mid[i] = (l[at + i] + r[at + i]) / 2;
+        mean /= bar;
+        for (double& v : mid) v -= mean;
+        const double e = std::sqrt(energy(mid));
+        for (double& v : mid) v /= e;
+        const bool repeat = std::any_of(distinct.begin(), distinct.end(), [&](const auto& other) {
+            double c = 0;
+            for (std::size_t i = 0; i < bar; ++i) c += mid[i] * other[i];
+            return c > 0.95;
+        });
+        if (!repeat) distinct.push_back(std::move(mid));
+    }
+    EXPECT_GE(distinct.size() * 4, bars * 3) << distinct.size() << " distinct of " << bars;
 }
 
 TEST(Sounds, EveryEffectIsItsOwn) {
