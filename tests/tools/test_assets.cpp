@@ -298,7 +298,7 @@ TEST(Music, DevelopsRatherThanRepeats) {
     const Wav& w = music();
     ASSERT_EQ(w.channels, 2);
     const auto l = w.channel(0), r = w.channel(1);
-    constexpr std::size_t bar = 16 * 5000;
+    constexpr std::size_t bar = std::size_t{16} * 5000;
     std::vector<std::vector<double>> distinct;
     std::size_t bars = 0;
     for (std::size_t at = 0; at + bar <= l.size(); at += bar, ++bars) {
