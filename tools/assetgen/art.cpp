@@ -403,7 +403,7 @@ Image make_laserbeam() {
         const float d =
             std::fabs(y + 0.5f - 20) / 19.5f;  // 0 at the centre rows, 1 on the edge rows
         const float a = 190 * std::pow(1 - d, 1.6f);
-        const Rgba c = mix({255, 70, 255, 255}, {255, 190, 255, 255}, std::pow(1 - d, 3.0f));
+        const Rgba c = mix(LASER, LASER_HI, std::pow(1 - d, 3.0f));
         for (int x = 0; x < 800; ++x)
             img.at(x, y) = with_alpha(c, static_cast<std::uint8_t>(std::lround(a)));
     }
