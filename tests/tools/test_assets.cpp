@@ -11,6 +11,7 @@
 #include <iterator>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -77,7 +78,8 @@ struct SoundCase {
 };
 
 // Lengths are what each sound's use allows: a mine beep must end before the next one 0.1 s
-// later, a hit tick is heard dozens of times a second, the music loops for 60 to 120 s.
+// later, a hit tick is heard dozens of times a second, the music's one loop runs two to three
+// minutes so that a long run does not hear it over and over.
 const SoundCase SOUNDS[] = {
     {"shoot", 0.06, 0.12, 1, false},   {"enemy_shoot", 0.12, 0.2, 1, false},
     {"laser", 0.25, 0.4, 1, false},    {"hit", 0.04, 0.08, 1, false},
@@ -87,7 +89,7 @@ const SoundCase SOUNDS[] = {
     {"combo", 0.3, 0.5, 1, false},     {"wave", 0.8, 1.5, 1, false},
     {"boss", 1.2, 2.0, 1, false},      {"gameover", 1.5, 2.0, 1, false},
     {"mine", 0.01, 0.05, 1, false},    {"laser_loop", 0.5, 2.0, 1, true},
-    {"music", 60.0, 120.0, 2, true},
+    {"music", 110.0, 180.0, 2, true},
 };
 
 void PrintTo(const SoundCase& c, std::ostream* os) { *os << c.key; }
@@ -125,7 +127,9 @@ TEST_P(Sounds, FormatLengthAndLevel) {
         for (double v : x) mean += v;
         EXPECT_LT(std::fabs(mean / static_cast<double>(x.size())), 0.002) << "channel " << ch;
     }
-    EXPECT_NEAR(db(top), -3.0, 0.5) << "peak in dBFS";
+    // Headroom for the mixer and for resampling, and never so quiet that it is lost.
+    EXPECT_LE(db(top), -1.0) << "peak in dBFS";
+    EXPECT_GE(db(top), -20.0) << "peak in dBFS";
 }
 
 TEST_P(Sounds, EdgesDoNotClick) {
@@ -198,6 +202,123 @@ TEST(Music, IsRealStereo) {
         << "left and right are the same";
 }
 
+// RMS over the samples above −50 dBFS, in dB: what the ear takes as the effect's level.
+double loudness(const std::vector<double>& x) {
+    double sum = 0;
+    std::size_t n = 0;
+    for (double v : x)
+        if (std::fabs(v) > std::pow(10.0, -50.0 / 20)) sum += v * v, ++n;
+    return n ? 10 * std::log10(sum / static_cast<double>(n)) : -200;
+}
+
+double energy(const std::vector<double>& x) {
+    double e = 0;
+    for (double v : x) e += v * v;
+    return e;
+}
+
+// Four one-pole stages: a low-pass, or with `high` the RC high-pass of the same order.
+std::vector<double> four_pole(std::vector<double> x, double hz, bool high) {
+    const double w = 2 * M_PI * hz / 44100;
+    const double lp = 1 - std::exp(-w), rc = 1 / w, hp = rc / (rc + 1);
+    for (int stage = 0; stage < 4; ++stage) {
+        double y = 0, prev = 0;
+        for (double& v : x) {
+            y = high ? hp * (y + v - prev) : y + lp * (v - y);
+            prev = v;
+            v = y;
+        }
+    }
+    return x;
+}
+
+double effect_loudness(const char* key) {
+    Wav w;
+    EXPECT_TRUE(read_wav(sound_path(key), w));
+    return loudness(w.channel(0));
+}
+
+// Effects are levelled by loudness for their role, not by peak: the shot (many a second) sits
+// under the explosions, the boss siren no louder than the big blast, the UI blip quiet.
+TEST(Sounds, LoudnessFollowsTheRole) {
+    const double shoot = effect_loudness("shoot"), explosion = effect_loudness("explosion"),
+                 big = effect_loudness("big_explosion"), boss = effect_loudness("boss"),
+                 select = effect_loudness("select"), hit = effect_loudness("hit");
+    EXPECT_LT(shoot + 3, explosion);
+    EXPECT_LT(shoot + 3, big);
+    EXPECT_LE(explosion, big);
+    EXPECT_LE(boss, big);
+    EXPECT_LE(select, shoot);
+    EXPECT_LT(hit, shoot);
+    for (const SoundCase& c : SOUNDS)
+        if (c.channels == 1) {
+            const double l = effect_loudness(c.key);
+            EXPECT_GE(l, -24) << c.key;
+            EXPECT_LE(l, -12) << c.key;
+        }
+}
+
+// An explosion is felt in the low end: the share of its energy under a four-pole 80 Hz low-pass.
+TEST(Sounds, ExplosionsHaveALowThump) {
+    const std::pair<const char*, double> cases[] = {{"big_explosion", 0.15}, {"explosion", 0.05}};
+    for (const auto& [key, least] : cases) {
+        Wav w;
+        ASSERT_TRUE(read_wav(sound_path(key), w));
+        const auto x = w.channel(0);
+        EXPECT_GE(energy(four_pole(x, 80, false)) / energy(x), least) << key;
+    }
+}
+
+// The music read once for the tests that measure it: it is millions of samples.
+const Wav& music() {
+    static const Wav w = [] {
+        Wav out;
+        EXPECT_TRUE(read_wav(sound_path("music"), out));
+        return out;
+    }();
+    return w;
+}
+
+// Wide but not split: left and right correlate at most 0.85, and hats and shimmer keep
+// at least 0.5 % of the energy through a four-pole 6 kHz high-pass.
+TEST(Music, IsWideAndBright) {
+    const Wav& w = music();
+    ASSERT_EQ(w.channels, 2);
+    const auto l = w.channel(0), r = w.channel(1);
+    double lr = 0;
+    for (std::size_t i = 0; i < l.size(); ++i) lr += l[i] * r[i];
+    EXPECT_LE(lr / std::sqrt(energy(l) * energy(r)), 0.85);
+    const double top = energy(four_pole(l, 6000, true)) + energy(four_pole(r, 6000, true));
+    EXPECT_GE(top / (energy(l) + energy(r)), 0.005);
+}
+
+// A loop that develops: cut into its bars (sixteen steps of 5000 frames), at least three in four
+// are not 95 % the same waveform (correlation of the mid channel) as any earlier bar.
+TEST(Music, DevelopsRatherThanRepeats) {
+    const Wav& w = music();
+    ASSERT_EQ(w.channels, 2);
+    const auto l = w.channel(0), r = w.channel(1);
+    constexpr std::size_t bar = std::size_t{16} * 5000;
+    std::vector<std::vector<double>> distinct;
+    std::size_t bars = 0;
+    for (std::size_t at = 0; at + bar <= l.size(); at += bar, ++bars) {
+        std::vector<double> mid(bar);
+        double mean = 0;
+        for (std::size_t i = 0; i < bar; ++i) mean += mid[i] = (l[at + i] + r[at + i]) / 2;
+        mean /= bar;
+        for (double& v : mid) v -= mean;
+        const double e = std::sqrt(energy(mid));
+        for (double& v : mid) v /= e;
+        const bool repeat = std::any_of(distinct.begin(), distinct.end(), [&](const auto& other) {
+            double c = 0;
+            for (std::size_t i = 0; i < bar; ++i) c += mid[i] * other[i];
+            return c > 0.95;
+        });
+        if (!repeat) distinct.push_back(std::move(mid));
+    }
+    EXPECT_GE(distinct.size() * 4, bars * 3) << distinct.size() << " distinct of " << bars;
+}
+
 TEST(Sounds, EveryEffectIsItsOwn) {
     std::vector<std::vector<char>> files;
     for (const SoundCase& c : SOUNDS) files.push_back(read_bytes(sound_path(c.key)));
@@ -220,6 +341,31 @@ TEST(Generator, WritesTheSameBytesEveryRun) {
         EXPECT_EQ(read_bytes("assets/" + file), read_bytes((out / file).string())) << file;
     EXPECT_EQ(read_bytes("assets/.generated"), read_bytes((out / ".generated").string()));
     EXPECT_EQ(compared, std::size(content::TEXTURES) + std::size(content::SOUND_EFFECTS) + 1);
+    std::filesystem::remove_all(out);
+}
+
+// Run over a folder left by an older generator, a rerun removes what it no longer makes from
+// its own folders, leaves the build's other files (the font) alone, and lists what remains.
+TEST(Generator, RemovesWhatItNoLongerMakes) {
+    const std::filesystem::path tool = std::filesystem::path("..") / "tools" / "assetgen";
+    const std::filesystem::path out = std::filesystem::temp_directory_path() / "assetgen_stale";
+    std::filesystem::remove_all(out);
+    for (const char* file : {"images/old_sprite.png", "sounds/old_sound.wav", "fonts/kept.ttf"}) {
+        std::filesystem::create_directories((out / file).parent_path());
+        std::ofstream(out / file) << "stale";
+    }
+    std::filesystem::create_directories(out / "sounds" / "old_folder");
+    ASSERT_EQ(std::system((tool.string() + " --out " + out.string()).c_str()), 0);
+    std::vector<std::string> listed, present;
+    std::ifstream record(out / ".generated");
+    for (std::string file; std::getline(record, file);) listed.push_back(file);
+    for (const char* folder : {"images", "sounds"})
+        for (const auto& e : std::filesystem::directory_iterator(out / folder))
+            present.push_back(std::string(folder) + "/" + e.path().filename().string());
+    std::sort(listed.begin(), listed.end());
+    std::sort(present.begin(), present.end());
+    EXPECT_EQ(present, listed);
+    EXPECT_TRUE(std::filesystem::exists(out / "fonts" / "kept.ttf"));
     std::filesystem::remove_all(out);
 }
 

@@ -41,7 +41,11 @@ struct Picture {
     for (int y = 0; y < s->h; ++y)
         for (int x = 0; x < s->w; ++x) {
             Uint32 v;
-            std::memcpy(&v, static_cast<const unsigned char*>(s->pixels) + y * s->pitch + x * 4, 4);
+            std::memcpy(&v,
+                        static_cast<const unsigned char*>(s->pixels) +
+                            static_cast<std::ptrdiff_t>(y) * s->pitch +
+                            static_cast<std::ptrdiff_t>(x) * 4,
+                        4);
             auto ch = [&](Uint32 mask, Uint8 shift) {
                 return static_cast<int>((v & mask) >> shift);
             };

@@ -34,11 +34,14 @@ constexpr Rgba PANEL{44, 40, 50, 255};
 constexpr Rgba GOLD{255, 220, 60, 255};
 constexpr Rgba GOLD_DK{200, 150, 30, 255};
 constexpr Rgba NAVY{34, 46, 92, 255};
-constexpr Rgba HEALTH{80, 255, 80, 255};
-constexpr Rgba RAPID{255, 200, 60, 255};
-constexpr Rgba RICOCHET{120, 255, 120, 255};
-constexpr Rgba SPREAD{120, 200, 255, 255};
-constexpr Rgba LASER{255, 80, 255, 255};
+// The power colours, muted into the desert palette; each keeps its hue so the game's glow of
+// the same kind still matches, and health and ricochet part by hue as well as by shape.
+constexpr Rgba HEALTH{120, 214, 96, 255};
+constexpr Rgba RAPID{240, 186, 70, 255};
+constexpr Rgba RICOCHET{96, 200, 176, 255};
+constexpr Rgba SPREAD{116, 176, 230, 255};
+constexpr Rgba LASER{220, 96, 206, 255};
+constexpr Rgba LASER_HI{246, 190, 240, 255};
 
 float luminance(Rgba c) { return (0.3f * c.r + 0.59f * c.g + 0.11f * c.b) / 255.0f; }
 
@@ -59,55 +62,129 @@ Image make_background() {
     Image img(1024, 768);
     static constexpr int bayer[4][4] = {
         {0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
-    const Rgba sky_top{52, 104, 178, 255}, sky_low{150, 196, 234, 255};
-    // Sky in 14 flat bands with 4-px ordered dither between them, as an old palette would.
-    constexpr int bands = 14;
+    // Ordered dither on the sprites' 2-px grid: at `level` in 0 … 1 the pixel takes the upper
+    // of two neighbouring steps this often.
+    const auto dither = [&](int x, int y, float level) {
+        return level * 16 > bayer[(y / 2) % 4][(x / 2) % 4] + 0.5f;
+    };
+    const Rgba sky_top{46, 92, 168, 255}, sky_low{146, 190, 230, 255};
+    const Rgba haze{196, 210, 226, 255};
+    // The sun sets behind the far range, half hidden, so that no flash in play is taken for it;
+    // its halo lights the lower sky only.
+    const float sun_x = 792, sun_y = 548;
+    constexpr int bands = 18;
     for (int y = 0; y < 768; ++y)
         for (int x = 0; x < 1024; ++x) {
-            const float level = std::min(1.0f, y / 700.0f) * bands;
+            const float level = std::min(1.0f, y / 640.0f) * bands;
             int band = static_cast<int>(level);
-            if ((level - band) * 16 > bayer[(y / 4) % 4][(x / 4) % 4] + 0.5f) ++band;
-            img.at(x, y) = mix(sky_top, sky_low, static_cast<float>(std::min(band, bands)) / bands);
+            if (dither(x, y, level - band)) ++band;
+            Rgba c = mix(sky_top, sky_low, static_cast<float>(std::min(band, bands)) / bands);
+            const float d = std::hypot((x - sun_x) / 1.6f, y - sun_y);
+            const float glow = std::clamp(1 - d / 150, 0.0f, 1.0f);
+            const float steps = glow * 4;
+            int g = static_cast<int>(steps);
+            if (dither(x, y, steps - g)) ++g;
+            if (g > 0) c = mix(c, haze, 0.22f * static_cast<float>(g));
+            img.at(x, y) = c;
         }
-    // Three layers of land, far to near, each a profile of summed sines stepped to 4-px columns.
+    // The sun's disc, pale so that neither clouds nor bullets are mistaken for it.
+    for (int y = 0; y < 768; y += 2)
+        for (int x = 0; x < 1024; x += 2) {
+            const float d = std::hypot(x + 1 - sun_x, y + 1 - sun_y);
+            if (d < 30)
+                fill_rect(img, x, y, 2, 2,
+                          d < 26 ? Rgba{250, 236, 204, 255} : Rgba{236, 226, 214, 255});
+        }
+    // Thin haze bands across the sky: long, faint and broken.
+    Rng rng(7);
+    for (int k = 0; k < 9; ++k) {
+        const int y = 300 + k * 34 + static_cast<int>(rng.uniform() * 12) * 2;
+        const int x0 = static_cast<int>(rng.uniform() * 512) * 2;
+        const int len = 120 + static_cast<int>(rng.uniform() * 160) * 2;
+        for (int x = x0; x < x0 + len; x += 2)
+            if (dither(x, y, 0.5f - std::fabs(x - x0 - len * 0.5f) / len))
+                fill_rect(img, x % 1024, y, 2, 2, mix(img.at(x % 1024, y), haze, 0.35f));
+    }
+    // Land in four layers, far to near, each a profile of summed sines on 2-px columns. The far
+    // two are mesas: flat tops cut from the profile, blue with distance.
     struct Layer {
-        float base, a1, f1, a2, f2, a3, f3;
-        Rgba fill, rim;
+        float base;
+        float waves[3][2];  // amplitude and spatial frequency of each summed sine
+        float flat;         // profile quantised to this height: flat tops and steep sides
+        Rgba fill, rim, shade;
     };
     const Layer layers[] = {
-        {636, 34, 0.0051f, 16, 0.0173f, 6, 0.041f, {118, 146, 194, 255}, {134, 162, 206, 255}},
-        {690, 22, 0.0082f, 12, 0.0231f, 5, 0.063f, {132, 128, 140, 255}, {150, 146, 156, 255}},
-        {728, 10, 0.0113f, 6, 0.0357f, 3, 0.09f, {168, 140, 108, 255}, {188, 160, 124, 255}},
+        {612,
+         {{46, 0.0043f}, {20, 0.0131f}, {6, 0.037f}},
+         14,
+         {136, 160, 204, 255},
+         {150, 174, 214, 255},
+         {124, 146, 192, 255}},
+        {650,
+         {{30, 0.0061f}, {14, 0.0189f}, {5, 0.051f}},
+         8,
+         {128, 140, 178, 255},
+         {146, 156, 190, 255},
+         {116, 126, 164, 255}},
+        {690,
+         {{22, 0.0082f}, {12, 0.0231f}, {5, 0.063f}},
+         0,
+         {150, 134, 136, 255},
+         {170, 152, 148, 255},
+         {134, 118, 124, 255}},
+        {730,
+         {{10, 0.0113f}, {6, 0.0357f}, {3, 0.09f}},
+         0,
+         {174, 144, 110, 255},
+         {194, 164, 126, 255},
+         {156, 126, 96, 255}},
     };
-    for (const Layer& l : layers)
-        for (int x = 0; x < 1024; x += 4) {
+    for (const Layer& l : layers) {
+        int prev = -1;
+        for (int x = 0; x < 1024; x += 2) {
             const float fx = static_cast<float>(x);
-            const float top = l.base + l.a1 * std::sin(fx * l.f1 + 1.3f) +
-                              l.a2 * std::sin(fx * l.f2 + 0.4f) + l.a3 * std::sin(fx * l.f3 + 2.1f);
-            const int t = static_cast<int>(top) / 4 * 4;
-            fill_rect(img, x, t, 4, 760 - t, l.fill);
-            fill_rect(img, x, t, 4, 4, l.rim);
+            float top = l.base;
+            const float phases[3] = {1.3f, 0.4f, 2.1f};
+            for (int k = 0; k < 3; ++k)
+                top += l.waves[k][0] * std::sin(fx * l.waves[k][1] + phases[k]);
+            if (l.flat > 0) top = std::round(top / l.flat) * l.flat;
+            const int t = static_cast<int>(top) / 2 * 2;
+            fill_rect(img, x, t, 2, 760 - t, l.fill);
+            // Light from the sun's side (the right): slopes falling toward it are lit, the rest
+            // take a dithered shade under the rim.
+            const bool lit = prev >= 0 && t > prev;
+            fill_rect(img, x, t, 2, 2, l.rim);
+            for (int y = t + 2; y < 760; y += 2)
+                if (!lit && dither(x, y, 0.5f * std::clamp(1 - (y - t) / 60.0f, 0.0f, 1.0f)))
+                    fill_rect(img, x, y, 2, 2, l.shade);
+            prev = t;
         }
+    }
     // The dusty plain the game stands on, its specks and tufts drawn from a fixed seed.
-    Rng rng(7);
     const Rgba plain{190, 158, 116, 255}, plain_dk{164, 132, 96, 255}, plain_lt{206, 178, 136, 255};
     fill_rect(img, 0, 744, 1024, 16, plain);
-    for (int i = 0; i < 260; ++i) {
-        const int x = static_cast<int>(rng.uniform() * 256) * 4;
-        const int y = 744 + static_cast<int>(rng.uniform() * 4) * 4;
-        fill_rect(img, x, y, 4 + 4 * static_cast<int>(rng.uniform() * 2), 2,
+    for (int i = 0; i < 520; ++i) {
+        const int x = static_cast<int>(rng.uniform() * 512) * 2;
+        const int y = 744 + static_cast<int>(rng.uniform() * 8) * 2;
+        fill_rect(img, x, y, 2 + 2 * static_cast<int>(rng.uniform() * 3), 2,
                   rng.uniform() < 0.5f ? plain_dk : plain_lt);
+    }
+    // Scrub tufts on the plain, dark olive.
+    for (int i = 0; i < 22; ++i) {
+        const int x = static_cast<int>(rng.uniform() * 500) * 2;
+        for (int k = 0; k < 4; ++k)
+            fill_rect(img, x + k * 2, 754 - (k % 3) * 2, 2, 6 + (k % 3) * 2 - 2, OLIVE_DK);
     }
     // The ground line at 760 and the soil under it.
     const Rgba soil{112, 78, 54, 255}, soil_dk{84, 58, 42, 255}, soil_lt{138, 100, 70, 255};
     fill_rect(img, 0, 760, 1024, 8, soil);
     fill_rect(img, 0, 760, 1024, 2, soil_dk);
-    for (int x = 0; x < 1024; x += 4) {
+    for (int x = 0; x < 1024; x += 2) {
         const float r = rng.uniform();
         if (r < 0.3f)
-            fill_rect(img, x, 764, 4, 2, soil_lt);
+            fill_rect(img, x, 764, 2, 2, soil_lt);
         else if (r < 0.5f)
-            fill_rect(img, x, 766, 4, 2, soil_dk);
+            fill_rect(img, x, 766, 2, 2, soil_dk);
     }
     return img;
 }
@@ -116,8 +193,14 @@ Image make_background() {
 
 Image make_helicopter() {
     Image g(100, 31);
-    // Faint main rotor disc along the hub line; the game blinks its own blade line over it.
-    fill_rect(g, 0, 4, 80, 2, {200, 206, 216, 70});
+    // The main rotor's blurred disc along the hub line, darker toward the tips where the blades
+    // move fastest; the game blinks its own blade line over it.
+    for (int x = 0; x < 80; ++x) {
+        const float d = std::fabs(x + 0.5f - 40) / 40;
+        fill_rect(g, x, 4, 1, 2, {70, 74, 88, static_cast<std::uint8_t>(60 + 60 * d)});
+    }
+    fill_rect(g, 0, 4, 2, 2, {50, 52, 64, 120});
+    fill_rect(g, 78, 4, 2, 2, {50, 52, 64, 120});
     // Tail boom, fin, stabiliser and a faint tail rotor disc.
     fill_polygon(g, {{54, 12}, {92, 13}, {92, 17}, {54, 21}}, GREY_LT);
     fill_polygon(g, {{86, 15}, {91, 3}, {97, 3}, {97, 17}, {88, 18}}, GREY_MD);
@@ -156,42 +239,57 @@ Image make_helicopter() {
     fill_rect(g, 39, 5, 3, 3, STEEL_DK);
     fill_rect(g, 35, 4, 11, 2, STEEL);
     outline(g, INK);
+    // A second, softer step inside the ink: rotated with nearest filtering, a dropped ink pixel
+    // shows this instead of the light body, so the edge stays whole.
+    inner_rim(g, INK, STEEL, 0.35f);
     return upscale(g, 2);
 }
 
 // ---- player: a 25 × 23 grid doubled and trimmed to 49 × 45, facing right ----------------
 
+// The game draws the barrel from the shoulder at (12.25, 10.75) on this grid, turning with the
+// aim: the head sits back from that point so that aiming up never draws the barrel over the
+// face. Shapes are blocks of two grid pixels or more, lit from the front, so the figure still
+// reads at the HUD's 30 × 28.
 Image make_player() {
     Image g(25, 23);
-    // Back to front: pack, legs and boots, torso, arms, head, helmet.
-    fill_rect(g, 5, 9, 3, 6, OLIVE_DK);
-    fill_rect(g, 5, 9, 1, 6, {86, 104, 60, 255});
-    fill_rect(g, 8, 16, 4, 5, OLIVE_DK);  // back leg
-    fill_rect(g, 13, 16, 4, 5, OLIVE);    // front leg, a step ahead
-    fill_rect(g, 15, 16, 2, 4, OLIVE_HI);
-    fill_rect(g, 7, 20, 5, 3, BOOT);
-    fill_rect(g, 13, 20, 6, 3, BOOT);
-    fill_rect(g, 13, 20, 6, 1, {110, 94, 80, 255});
-    fill_rect(g, 8, 9, 9, 7, OLIVE);
-    fill_rect(g, 8, 9, 2, 7, OLIVE_DK);
-    fill_rect(g, 15, 10, 2, 5, OLIVE_HI);
-    fill_rect(g, 8, 15, 9, 1, BOOT);          // belt
-    fill_rect(g, 13, 15, 2, 1, KHAKI_HI);     // buckle
-    draw_line(g, 9, 9, 15, 14, 1, OLIVE_DK);  // strap
-    // Arms reaching to the gun origin (12.25, 10.75 on this grid), where the barrel is drawn.
-    fill_rect(g, 10, 10, 3, 2, OLIVE_DK);
-    fill_rect(g, 12, 10, 2, 2, SKIN);
-    // Head: face to the right with an eye and a chin shadow.
-    fill_rect(g, 10, 5, 6, 4, SKIN);
-    fill_rect(g, 16, 6, 1, 2, SKIN);     // nose
-    fill_rect(g, 10, 5, 2, 4, SKIN_DK);  // ear side in shade
-    fill_rect(g, 12, 8, 4, 1, SKIN_DK);
-    fill_rect(g, 14, 6, 1, 1, INK);  // eye
-    fill_polygon(g, {{7.5f, 5}, {8, 2.5f}, {10, 1}, {15, 1}, {17, 2.5f}, {17.5f, 5}}, OLIVE);
-    fill_rect(g, 7, 4, 11, 1, OLIVE_DK);  // rim
-    fill_rect(g, 17, 4, 2, 1, OLIVE_DK);  // brim over the eyes
-    fill_rect(g, 10, 2, 4, 1, OLIVE_HI);  // shine
+    const Rgba strap{86, 104, 60, 255};
+    // Back to front: pack, back leg, front leg, boots, torso and vest, head, helmet, arm.
+    fill_rect(g, 4, 8, 3, 7, OLIVE_DK);
+    fill_rect(g, 4, 8, 1, 7, strap);
+    fill_rect(g, 4, 9, 2, 1, OLIVE);
+    fill_rect(g, 7, 15, 4, 6, OLIVE_DK);  // back leg
+    fill_rect(g, 12, 15, 4, 5, OLIVE);    // front leg, a step ahead
+    fill_rect(g, 14, 15, 2, 4, OLIVE_HI);
+    fill_rect(g, 6, 20, 5, 3, BOOT);
+    fill_rect(g, 12, 20, 6, 3, BOOT);
+    fill_rect(g, 12, 20, 6, 1, {110, 94, 80, 255});
+    fill_rect(g, 6, 8, 9, 8, OLIVE);  // torso
+    fill_rect(g, 6, 8, 2, 8, OLIVE_DK);
+    fill_rect(g, 9, 9, 5, 5, KHAKI);  // vest plate
+    fill_rect(g, 12, 9, 2, 5, KHAKI_HI);
+    fill_rect(g, 9, 13, 5, 1, KHAKI_DK);
+    fill_rect(g, 6, 15, 9, 1, BOOT);       // belt
+    fill_rect(g, 11, 15, 2, 1, KHAKI_HI);  // buckle
+    // Head and helmet, behind the shoulder.
+    fill_rect(g, 6, 3, 6, 5, SKIN);
+    fill_rect(g, 12, 5, 1, 2, SKIN);    // nose
+    fill_rect(g, 6, 4, 2, 4, SKIN_DK);  // ear side in shade
+    fill_rect(g, 8, 7, 4, 1, SKIN_DK);  // jaw
+    fill_rect(g, 10, 5, 1, 1, INK);     // eye
+    fill_polygon(g, {{4.5f, 4}, {5, 1.5f}, {7, 0}, {11, 0}, {13, 1.5f}, {13.5f, 4}}, OLIVE);
+    fill_rect(g, 4, 3, 10, 1, OLIVE_DK);  // rim
+    fill_rect(g, 13, 3, 2, 1, OLIVE_DK);  // brim over the eyes
+    fill_rect(g, 7, 1, 4, 1, OLIVE_HI);   // shine
+    // Arm from the shoulder forward to the gloved hands at the barrel's root, a shadow under it
+    // so that it stands off the vest.
+    fill_rect(g, 7, 9, 2, 2, OLIVE_HI);
+    fill_rect(g, 8, 10, 4, 2, OLIVE_HI);
+    fill_rect(g, 8, 12, 4, 1, OLIVE_DK);
+    fill_rect(g, 11, 10, 3, 2, BOOT);  // gloves
+    fill_rect(g, 12, 10, 1, 1, {110, 94, 80, 255});
     outline(g, INK);
+    inner_rim(g, INK, INK, 0.2f);
     return crop(upscale(g, 2), 0, 1, 49, 45);
 }
 
@@ -291,7 +389,7 @@ Image make_box_laserbeam() {
     fill_rect(g, 3, 11, 4, 1, STEEL);
     fill_rect(g, 7, 7, 2, 4, LASER);  // lens
     fill_rect(g, 9, 8, 4, 2, LASER);  // beam
-    fill_rect(g, 9, 8, 4, 1, {255, 200, 255, 255});
+    fill_rect(g, 9, 8, 4, 1, LASER_HI);
     fill_rect(g, 11, 5, 1, 1, LASER);  // sparkle at the far end
     fill_rect(g, 11, 12, 1, 1, LASER);
     return upscale(g, 2);
@@ -305,7 +403,7 @@ Image make_laserbeam() {
         const float d =
             std::fabs(y + 0.5f - 20) / 19.5f;  // 0 at the centre rows, 1 on the edge rows
         const float a = 190 * std::pow(1 - d, 1.6f);
-        const Rgba c = mix({255, 70, 255, 255}, {255, 190, 255, 255}, std::pow(1 - d, 3.0f));
+        const Rgba c = mix(LASER, LASER_HI, std::pow(1 - d, 3.0f));
         for (int x = 0; x < 800; ++x)
             img.at(x, y) = with_alpha(c, static_cast<std::uint8_t>(std::lround(a)));
     }
@@ -366,7 +464,7 @@ std::vector<Picture> make_pictures() {
 }
 
 Image make_preview(const std::vector<Picture>& pics) {
-    Image sheet(1640, 1000);
+    Image sheet(1640, 1570);
     checkerboard(sheet);
     const Image& bg = find(pics, "background");
     blit(sheet, resize_nearest(bg, 512, 384), 10, 10);
@@ -401,6 +499,16 @@ Image make_preview(const std::vector<Picture>& pics) {
     blit(sheet, upscale(find(pics, "helicopter_hurt"), 2), 430, 550);
     blit(sheet, resize_nearest(heli, 360, 112), 850, 550, tints[3]);
 
+    // The tilts the game gives helicopters in play (±0.14 rad) and on the title (±0.1), at the
+    // boss's 1.8× and the gunship's 1×, and the gunship's 1× tilt again at 3×.
+    const float tilts[] = {-0.14f, -0.1f, 0.1f, 0.14f};
+    for (int i = 0; i < 4; ++i) {
+        const Image one = rotate_nearest(heli, tilts[i]);
+        blit(sheet, one, 10 + 210 * i, 1000);
+        blit(sheet, rotate_nearest(resize_nearest(heli, 360, 112), tilts[i]), 10 + 400 * i, 1100,
+             tints[3]);
+        blit(sheet, upscale(crop(one, 0, 0, 110, one.h), 3), 10 + 340 * i, 1280);
+    }
     const Image& player = find(pics, "player");
     blit(sheet, upscale(player, 3), 10, 700);
     blit(sheet, upscale(find(pics, "player_hurt"), 3), 170, 700);
@@ -411,11 +519,13 @@ Image make_preview(const std::vector<Picture>& pics) {
 
     for (int i = 0; i < 5; ++i) blit(sheet, upscale(find(pics, crates[i]), 3), 10 + 106 * i, 860);
     blit(sheet, upscale(find(pics, "mine"), 3), 550, 860);
-    blit(sheet, upscale(find(pics, "cursor"), 2), 700, 860);
+    blit(sheet, upscale(find(pics, "cursor"), 3), 680, 860);
+    blit(sheet, find(pics, "cursor"), 1000, 860);
     const Image& icon = find(pics, "icon");
-    blit(sheet, icon, 800, 860);
-    blit(sheet, resize_nearest(icon, 32, 32), 880, 860);
-    blit(sheet, resize_nearest(icon, 16, 16), 920, 860);
+    blit(sheet, icon, 1060, 860);
+    blit(sheet, resize_nearest(icon, 32, 32), 1140, 860);
+    blit(sheet, resize_nearest(icon, 16, 16), 1180, 860);
+    blit(sheet, upscale(icon, 3), 1220, 800);
     return sheet;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace assetgen {
 
@@ -107,6 +108,19 @@ void outline(Image& img, Rgba c) {
         }
 }
 
+void inner_rim(Image& img, Rgba ink, Rgba c, float t) {
+    const Image src = img;
+    for (int j = 0; j < img.h; ++j)
+        for (int i = 0; i < img.w; ++i) {
+            const Rgba p = src.at(i, j);
+            if (p.a == 0 || p == ink) continue;
+            bool edge = false;
+            for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}})
+                edge = edge || (src.inside(i + dx, j + dy) && src.at(i + dx, j + dy) == ink);
+            if (edge) img.at(i, j) = with_alpha(mix(p, c, t), p.a);
+        }
+}
+
 Image upscale(const Image& src, int k) {
     Image out(src.w * k, src.h * k);
     for (int j = 0; j < out.h; ++j)
@@ -145,6 +159,21 @@ Image resize_nearest(const Image& src, int w, int h) {
     Image out(w, h);
     for (int j = 0; j < h; ++j)
         for (int i = 0; i < w; ++i) out.at(i, j) = src.at(i * src.w / w, j * src.h / h);
+    return out;
+}
+
+Image rotate_nearest(const Image& src, float radians) {
+    const float c = std::cos(radians), s = std::sin(radians);
+    const int w = static_cast<int>(std::ceil(std::fabs(src.w * c) + std::fabs(src.h * s)));
+    const int h = static_cast<int>(std::ceil(std::fabs(src.w * s) + std::fabs(src.h * c)));
+    Image out(w, h);
+    for (int j = 0; j < h; ++j)
+        for (int i = 0; i < w; ++i) {
+            const float x = i + 0.5f - w * 0.5f, y = j + 0.5f - h * 0.5f;
+            const int u = static_cast<int>(std::floor(c * x + s * y + src.w * 0.5f));
+            const int v = static_cast<int>(std::floor(-s * x + c * y + src.h * 0.5f));
+            if (src.inside(u, v)) out.at(i, j) = src.at(u, v);
+        }
     return out;
 }
 

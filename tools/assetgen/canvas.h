@@ -44,6 +44,9 @@ void draw_line(Image& img, float x0, float y0, float x1, float y1, float width, 
 void recolor(Image& img, const std::function<Rgba(Rgba, int x, int y)>& f);
 // Rings every opaque shape with one pixel of `c` on the transparent side (8-neighbourhood).
 void outline(Image& img, Rgba c);
+// Darkens by `t` toward `c` the opaque pixels that touch the ink `ink` (4-neighbourhood): a
+// two-step edge that stays unbroken when the sprite is rotated with nearest filtering.
+void inner_rim(Image& img, Rgba ink, Rgba c, float t);
 
 Image upscale(const Image& src, int k);
 Image crop(const Image& src, int x, int y, int w, int h);
@@ -52,5 +55,7 @@ Image mirror_x(const Image& src);
 void blit(Image& dst, const Image& src, int x, int y, Rgba tint = {255, 255, 255, 255});
 // Nearest-neighbour resample to w × h, as the renderer's stretched draws do.
 Image resize_nearest(const Image& src, int w, int h);
+// Nearest-neighbour rotation by `radians` about the centre, on a canvas large enough to hold it.
+Image rotate_nearest(const Image& src, float radians);
 
 }  // namespace assetgen

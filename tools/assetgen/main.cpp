@@ -12,21 +12,42 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
 namespace {
 
-// Writes every asset the game lists, in its order, and the list of what was written, which the
-// build tracks; a listed key the generator cannot make fails the run.
+// Removes from the generator's own folders every file this run did not write: an asset the
+// game no longer lists must not linger beside the ones it does.
+bool remove_stale(const std::filesystem::path& root, const std::set<std::string>& written) {
+    bool ok = true;
+    for (const char* folder : {"images", "sounds"}) {
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(root / folder, ec)) {
+            const std::string file = std::string(folder) + "/" + entry.path().filename().string();
+            if (written.count(file)) continue;
+            std::filesystem::remove_all(entry.path(), ec);
+            if (ec) ok = false, std::fprintf(stderr, "cannot remove %s\n", entry.path().c_str());
+        }
+        if (ec) ok = false;
+    }
+    return ok;
+}
+
+// Writes every asset the game lists, in its order, clears what it no longer makes and writes
+// the list of what was written, which the build tracks; a listed key the generator cannot make
+// fails the run.
 bool write_all(const std::filesystem::path& root) {
     std::error_code ec;
     std::filesystem::create_directories(root / "images", ec);
     std::filesystem::create_directories(root / "sounds", ec);
     bool ok = true;
     std::string written;
+    std::set<std::string> files;
     // Each file is named in the record as the game names it, relative to the assets folder.
     const auto report = [&](bool wrote, const std::string& file) {
+        files.insert(file);
         if (wrote)
             written += file + "\n";
         else
@@ -50,6 +71,7 @@ bool write_all(const std::filesystem::path& root) {
     }
     const std::string music = content::sound_file(content::MUSIC);
     report(assetgen::write_wav((root / music).string(), assetgen::make_music(), 2), music);
+    if (!remove_stale(root, files)) ok = false;
     std::FILE* list = std::fopen((root / ".generated").string().c_str(), "w");
     if (!list || std::fputs(written.c_str(), list) < 0) ok = false;
     if (list && std::fclose(list) != 0) ok = false;

@@ -6,17 +6,25 @@
 namespace assetgen {
 namespace {
 
+// Heard up to 25 times a second: short, bright and soft-edged. The pulse narrows as the pitch
+// falls and a falling low-pass rounds its corners, so no two moments of it sound the same box.
 Samples make_shoot() {
-    Osc sq, sub;
+    Osc pulse, body;
     Noise hiss(11);
-    const double len = 0.09;
+    HighPass hp;
+    LowPass lp1, lp2;
+    const double len = 0.075;
     Samples s = render(len, [&](double t) {
-        const float f = glide(1700, 420, t / len);
-        const float body = sq.square(f, 0.25f) * 0.7f + sub.square(f * 0.5f, 0.5f) * 0.3f;
-        const float click = hiss.next(9000) * env_perc(t, 0.0005, 0.015);
-        return body * env_perc(t, 0.001, len) + click * 0.5f;
+        const double u = t / len;
+        const float f = glide(2600, 640, std::pow(u, 0.6));
+        const float duty = 0.5f - 0.36f * static_cast<float>(u);
+        const float tone = pulse.square(f, duty) * 0.55f + body.triangle(f * 0.5f) * 0.45f;
+        const float cut = glide(14000, 2500, u);
+        const float soft = lp2.process(lp1.process(tone, cut), cut);
+        const float click = hp.process(hiss.next(22050), 4000) * env_perc(t, 0.0003, 0.008);
+        return soft * env_perc(t, 0.0015, len) + click * 0.6f;
     });
-    finish_effect(s);
+    finish_effect(s, -20);
     return s;
 }
 
@@ -31,7 +39,7 @@ Samples make_enemy_shoot() {
         const float grit = noise.next(3000) * env_perc(t, 0.001, 0.05) * 0.6f;
         return lp.process(tone + grit, glide(3500, 600, u)) * env_perc(t, 0.002, len);
     });
-    finish_effect(s);
+    finish_effect(s, -18);
     return s;
 }
 
@@ -46,7 +54,7 @@ Samples make_laser() {
         const float env = static_cast<float>(std::min(1.0, u * 1.6)) * env_ahr(t, 0.005, len, 0.06);
         return charge * env;
     });
-    finish_effect(s);
+    finish_effect(s, -16);
     return s;
 }
 
@@ -75,7 +83,7 @@ Samples make_laser_loop() {
     for (float v : s) mean += v;
     mean /= static_cast<float>(n);
     for (float& v : s) v -= mean;
-    normalise(s);
+    set_loudness(s, -18);
     return s;
 }
 
@@ -90,31 +98,40 @@ Samples make_hit() {
         const float n = hp.process(click.next(20000), 3000) * env_perc(t, 0.0003, 0.01);
         return ring * env_perc(t, 0.0008, len) + n;
     });
-    finish_effect(s);
+    finish_effect(s, -22);
     return s;
 }
 
-// Low-passed noise with a falling cutoff, a sub thump and scattered crackles in the tail.
+// Four layers: a clean sub thump for the body, a crushed noise crunch on the attack, low-passed
+// rumble with a falling cutoff, and scattered crackles in the tail.
 Samples make_blast(double len, float cutoff0, float cutoff1, float thump0, float thump1,
-                   std::uint32_t seed) {
-    Noise noise(seed), crackle(seed + 1);
+                   float thump_len, float thump_gain, std::uint32_t seed) {
+    Noise noise(seed), crackle(seed + 1), grit(seed + 3);
     Rng rng(seed + 2);
-    Osc sub;
-    LowPass lp1, lp2;
+    Osc sub, sub2;
+    LowPass lp1, lp2, crunch_lp;
+    HighPass crunch_hp;
     float spark = 0;
     Samples s = render(len, [&](double t) {
         const double u = t / len;
         const float cut = glide(cutoff0, cutoff1, std::sqrt(u));
         const float rumble = lp2.process(lp1.process(noise.next(22050), cut), cut);
-        const float boom = sub.sine(glide(thump0, thump1, u * 3)) * env_perc(t, 0.004, len * 0.45);
+        const float thump_f = glide(thump0, thump1, std::min(1.0, t / (thump_len * 0.5)));
+        const float thump =
+            (sub.sine(thump_f) + 0.3f * sub2.sine(thump_f * 2)) * env_perc(t, 0.003, thump_len);
+        // The crunch: coarse noise, clipped and quantised, through a mid band.
+        float c = crunch_lp.process(crunch_hp.process(grit.next(7000), 400), 3500) * 3;
+        c = std::round(std::clamp(c, -1.0f, 1.0f) * 5) / 5;
+        const float crunch = c * env_perc(t, 0.001, 0.22);
         if (t > 0.08 && rng.uniform() < 0.0012f * (1 - u)) spark = rng.between(0.3f, 0.8f);
         spark *= 0.995f;
         const float debris = crackle.next(8000) * spark;
-        // Saturation keeps the body loud against its own peaks: a punch rather than a hiss.
-        return std::tanh(2.5f * (rumble * 2.2f + boom * 0.9f)) * env_perc(t, 0.003, len) +
-               debris * 0.35f;
+        // Saturation keeps the rumble loud against its own peaks; the thump stays clean so its
+        // weight stays below 80 Hz.
+        return std::tanh(2.5f * rumble * 2.2f) * env_perc(t, 0.003, len) * 0.55f +
+               thump * thump_gain + crunch * 0.3f + debris * 0.3f;
     });
-    finish_effect(s);
+    finish_effect(s, len > 1.5 ? -13 : -14);
     return s;
 }
 
@@ -131,7 +148,7 @@ Samples make_pickup() {
             k == 4 ? env_perc(tn, 0.002, len - 4 * step) : env_perc(tn, 0.002, step * 2.2);
         return (o.square(f, 0.5f) * 0.6f + o2.square(f * 2, 0.25f) * 0.2f) * tail;
     });
-    finish_effect(s);
+    finish_effect(s, -16);
     return s;
 }
 
@@ -146,7 +163,7 @@ Samples make_jump() {
         const float swoosh = hp.process(air.next(16000), glide(1500, 5000, u)) * 0.35f;
         return (o.square(f, 0.125f) * 0.6f + swoosh) * env_ahr(t, 0.004, len, 0.09);
     });
-    finish_effect(s);
+    finish_effect(s, -19);
     return s;
 }
 
@@ -164,7 +181,7 @@ Samples make_hurt() {
         v = std::round(v * 6) / 6;       // and a coarse bit depth for the buzz
         return v * env_perc(t, 0.002, len);
     });
-    finish_effect(s);
+    finish_effect(s, -14);
     return s;
 }
 
@@ -178,7 +195,7 @@ Samples make_select() {
         // A plucked decay rather than a held tone: crisp, and no louder than it needs to be.
         return (o.square(f, 0.5f) * 0.7f + tri.triangle(f) * 0.3f) * env_perc(tn, 0.001, ln * 1.6);
     });
-    finish_effect(s);
+    finish_effect(s, -20);
     return s;
 }
 
@@ -198,7 +215,7 @@ Samples make_combo() {
         }
         return v;
     });
-    finish_effect(s);
+    finish_effect(s, -16);
     return s;
 }
 
@@ -227,7 +244,7 @@ Samples make_wave() {
         });
         mix_into(s, part, static_cast<std::size_t>(n.at * RATE));
     }
-    finish_effect(s);
+    finish_effect(s, -15);
     return s;
 }
 
@@ -243,7 +260,7 @@ Samples make_boss() {
         const float v = a.square(f, 0.5f) * 0.55f + b.saw(f * 0.5f) * 0.45f;
         return lp.process(v, 3200) * env_ahr(t, 0.03, len, 0.15);
     });
-    finish_effect(s);
+    finish_effect(s, -15);
     return s;
 }
 
@@ -267,7 +284,7 @@ Samples make_gameover() {
         });
         mix_into(s, part, static_cast<std::size_t>(n.at * RATE));
     }
-    finish_effect(s);
+    finish_effect(s, -15);
     return s;
 }
 
@@ -278,7 +295,7 @@ Samples make_mine() {
         return o.square(2093, 0.5f) * env_ahr(t, 0.002, len, 0.008) *
                static_cast<float>(std::exp(-t * 30));
     });
-    finish_effect(s);
+    finish_effect(s, -21);
     return s;
 }
 
@@ -290,8 +307,8 @@ std::vector<Sound> make_effects() {
     out.push_back({"enemy_shoot", make_enemy_shoot()});
     out.push_back({"laser", make_laser()});
     out.push_back({"hit", make_hit()});
-    out.push_back({"explosion", make_blast(0.85, 4500, 180, 110, 38, 101)});
-    out.push_back({"big_explosion", make_blast(2.2, 2800, 90, 70, 24, 202)});
+    out.push_back({"explosion", make_blast(0.85, 4500, 180, 80, 40, 0.55f, 1.4f, 101)});
+    out.push_back({"big_explosion", make_blast(2.2, 2800, 90, 60, 30, 1.5f, 1.5f, 202)});
     out.push_back({"pickup", make_pickup()});
     out.push_back({"jump", make_jump()});
     out.push_back({"hurt", make_hurt()});

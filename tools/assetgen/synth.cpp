@@ -19,7 +19,7 @@ float Rng::between(float a, float b) { return a + (b - a) * uniform(); }
 float Osc::advance(float freq) {
     const float p = static_cast<float>(phase);
     phase += freq / RATE;
-    phase -= std::floor(phase);
+    if (phase >= 1) phase -= std::floor(phase);  // rare: a step is far below one cycle
     return p;
 }
 
@@ -97,7 +97,31 @@ void normalise(Samples& s, float peak) {
         for (float& v : s) v *= peak / m;
 }
 
-void finish_effect(Samples& s) {
+float loudness_db(const Samples& s) {
+    constexpr float gate = 0.0031623f;  // −50 dBFS
+    double sum = 0;
+    std::size_t n = 0;
+    for (float v : s)
+        if (std::fabs(v) > gate) sum += static_cast<double>(v) * v, ++n;
+    return n ? static_cast<float>(10 * std::log10(sum / static_cast<double>(n))) : -200.0f;
+}
+
+void set_loudness(Samples& s, float db) {
+    // The gate is absolute, so the level moves what it counts: settle in a few rounds.
+    for (int round = 0; round < 4; ++round) {
+        const float now = loudness_db(s);
+        if (now < -150) return;
+        const float gain = std::pow(10.0f, (db - now) / 20);
+        for (float& v : s) v *= gain;
+    }
+    constexpr float knee = 0.6f, room = CEILING - knee;
+    for (float& v : s) {
+        const float m = std::fabs(v);
+        if (m > knee) v = std::copysign(knee + room * std::tanh((m - knee) / room), v);
+    }
+}
+
+void finish_effect(Samples& s, float db) {
     HighPass dc;
     for (float& v : s) v = dc.process(v, 25);
     // 1.5 ms in, 6 ms out: short enough to keep the attack, long enough to hide the edges.
@@ -105,7 +129,7 @@ void finish_effect(Samples& s) {
     for (std::size_t i = 0; i < std::min(in, s.size()); ++i) s[i] *= static_cast<float>(i) / in;
     for (std::size_t i = 0; i < std::min(out, s.size()); ++i)
         s[s.size() - 1 - i] *= static_cast<float>(i) / out;
-    normalise(s);
+    set_loudness(s, db);
 }
 
 }  // namespace assetgen

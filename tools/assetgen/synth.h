@@ -8,7 +8,8 @@
 namespace assetgen {
 
 inline constexpr int RATE = 44100;
-inline constexpr float PEAK = 0.7079f;  // −3 dBFS
+inline constexpr float PEAK = 0.7079f;     // −3 dBFS: the music's peak
+inline constexpr float CEILING = 0.8710f;  // −1.2 dBFS: no effect's peak goes above it
 inline constexpr double TAU = 6.283185307179586;
 
 using Samples = std::vector<float>;
@@ -62,8 +63,12 @@ double midi_hz(double note);
 // Samples of f(t) over `seconds`, t in seconds.
 Samples render(double seconds, const std::function<float(double t)>& f);
 void mix_into(Samples& dst, const Samples& src, std::size_t offset, float gain = 1);
-// One-shot effects: DC removed, scaled to PEAK, short fades so neither end clicks.
-void finish_effect(Samples& s);
+// RMS in dB over the samples above −50 dBFS: the loudness the effects are matched by.
+float loudness_db(const Samples& s);
+// Scales to the given loudness, then rounds off any peak above CEILING with a soft knee.
+void set_loudness(Samples& s, float db);
+// One-shot effects: DC removed, short fades so neither end clicks, then set to their loudness.
+void finish_effect(Samples& s, float db);
 // Scales so the largest magnitude is `peak`.
 void normalise(Samples& s, float peak = PEAK);
 

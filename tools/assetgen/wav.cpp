@@ -18,27 +18,35 @@ void put_le(std::vector<unsigned char>& out, std::uint32_t v, int bytes) {
 
 bool write_wav(const std::string& path, const std::vector<float>& samples, int channels) {
     const std::uint32_t data_bytes = static_cast<std::uint32_t>(samples.size() * 2);
-    std::vector<unsigned char> file;
-    file.reserve(44 + data_bytes);
-    file.insert(file.end(), {'R', 'I', 'F', 'F'});
-    put_le(file, 36 + data_bytes, 4);
-    file.insert(file.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-    put_le(file, 16, 4);
-    put_le(file, 1, 2);  // PCM
-    put_le(file, static_cast<std::uint32_t>(channels), 2);
-    put_le(file, RATE, 4);
-    put_le(file, static_cast<std::uint32_t>(RATE * channels * 2), 4);
-    put_le(file, static_cast<std::uint32_t>(channels * 2), 2);
-    put_le(file, 16, 2);
-    file.insert(file.end(), {'d', 'a', 't', 'a'});
-    put_le(file, data_bytes, 4);
-    for (float s : samples) {
-        const long v = std::lround(std::clamp(s, -1.0f, 1.0f) * 32767.0f);
-        put_le(file, static_cast<std::uint32_t>(static_cast<std::int16_t>(v)) & 0xffffu, 2);
-    }
+    std::vector<unsigned char> head;
+    head.insert(head.end(), {'R', 'I', 'F', 'F'});
+    put_le(head, 36 + data_bytes, 4);
+    head.insert(head.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    put_le(head, 16, 4);
+    put_le(head, 1, 2);  // PCM
+    put_le(head, static_cast<std::uint32_t>(channels), 2);
+    put_le(head, RATE, 4);
+    put_le(head, static_cast<std::uint32_t>(RATE * channels * 2), 4);
+    put_le(head, static_cast<std::uint32_t>(channels * 2), 2);
+    put_le(head, 16, 2);
+    head.insert(head.end(), {'d', 'a', 't', 'a'});
+    put_le(head, data_bytes, 4);
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return false;
-    const bool ok = std::fwrite(file.data(), 1, file.size(), f) == file.size();
+    bool ok = std::fwrite(head.data(), 1, head.size(), f) == head.size();
+    // Converted through a small buffer: the music alone is millions of samples.
+    std::vector<unsigned char> buf;
+    buf.reserve(1 << 16);
+    for (std::size_t i = 0; i < samples.size() && ok; ++i) {
+        const auto v = static_cast<std::uint16_t>(
+            static_cast<std::int16_t>(std::lround(std::clamp(samples[i], -1.0f, 1.0f) * 32767.0f)));
+        buf.push_back(static_cast<unsigned char>(v & 0xffu));
+        buf.push_back(static_cast<unsigned char>(v >> 8));
+        if (buf.size() >= (1 << 16) || i + 1 == samples.size()) {
+            ok = std::fwrite(buf.data(), 1, buf.size(), f) == buf.size();
+            buf.clear();
+        }
+    }
     return std::fclose(f) == 0 && ok;
 }
 
