@@ -400,6 +400,50 @@ TEST_F(PlayScene, TheShakeMovesTheWorldImageButNotTheDisplay) {
     EXPECT_GT(still.count(GOLD, 20, 16, 80, 28), 30);
 }
 
+// The boss fight of the README's second screenshot: the boss of wave 5 with escorts, the
+// player firing spread shots at it, its gauge under the wave number.
+TEST_F(PlayScene, ABossFightShowsTheBossNameAndItsGauge) {
+    game.init();
+    World& world = game.world;
+    world.start_wave(5);
+    world.state = WaveState::ACTIVE;
+    world.spawn_queue.clear();
+    world.helicopters.emplace_back(HeliType::BOSS, 5);
+    world.helicopters.back().pos = {560.0f, 180.0f};
+    for (float x : {180.0f, 840.0f}) {
+        world.helicopters.emplace_back(HeliType::GUNSHIP, 5);
+        world.helicopters.back().pos = {x, 280.0f};
+    }
+    world.player.power_timers[static_cast<int>(PickupType::SPREAD_SHOT)] = 30.0f;
+    world.player.invuln = 30.0f;
+    yox::input::simulate_mouse_move({560.0f, 180.0f});
+    yox::input::simulate_mouse_button_down(yox::input::MouseButton::LEFT);
+    for (int i = 0; i < 90; ++i) step({}, 0.008f);
+    yox::input::simulate_mouse_button_up(yox::input::MouseButton::LEFT);
+    yox::core::update();
+    const auto boss = std::find_if(world.helicopters.begin(), world.helicopters.end(),
+                                   [](const Helicopter& h) { return h.type == HeliType::BOSS; });
+    ASSERT_NE(boss, world.helicopters.end());
+    boss->hp = boss->max_hp * 0.6f;
+    boss->hit_flash = 0.0f;
+    world.helicopters[1].pos = {150.0f, 300.0f};
+    world.helicopters[2].pos = {880.0f, 320.0f};
+    world.player.invuln = 0.0f;
+    world.banner_title.clear();
+    world.effects.explosion({boss->pos.x - 60.0f, boss->pos.y + 40.0f}, 1.0f);
+    world.score = 48210;
+    const Frame frame = draw();
+    const fs::path shots = program_dir() / "screenshots";
+    fs::create_directories(shots);
+    EXPECT_TRUE(yox::display::screenshot((shots / "boss.png").string()));
+
+    EXPECT_GT(frame.count({255, 100, 80, 255}, 400, 40, 624, 56), 100);  // "IRON STALLION"
+    // The gauge's fill covers 60% of its 500 px track, the rest stays the track's colour.
+    EXPECT_GT(frame.count({255, 60, 40, 255}, 262, 64, 562, 78), 300 * 14 * 9 / 10);
+    EXPECT_EQ(frame.count({255, 60, 40, 255}, 563, 64, 762, 78), 0);
+    EXPECT_GT(frame.count({40, 20, 20, 255}, 563, 64, 762, 78), 199 * 14 * 9 / 10);
+}
+
 TEST_F(PlayScene, ABusyPlayFrameDrawsTheFieldAndTheDisplay) {
     game.init();
     yox::input::simulate_mouse_move({640.0f, 300.0f});
