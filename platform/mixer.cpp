@@ -110,7 +110,8 @@ bool check_spec(const SDL_AudioSpec* spec) {
     if (sample_bytes(spec->format) == 0) return detail::fail("Unsupported audio format");
     if (spec->channels < 1 || spec->channels > max_channels)
         return detail::fail("Unsupported channel count");
-    if (spec->freq < 1 || spec->freq > detail::max_freq) return detail::fail("Unsupported sample rate");
+    if (spec->freq < 1 || spec->freq > detail::max_freq)
+        return detail::fail("Unsupported sample rate");
     return true;
 }
 
@@ -424,8 +425,7 @@ int plan_reads(MIX_Mixer* mixer, int wanted) {
             track->audio->frames == 0)
             continue;
         Uint64 first = 0;
-        const int ready =
-            detail::stream_frames_ready(track, step_of(mixer, track), frames, &first);
+        const int ready = detail::stream_frames_ready(track, step_of(mixer, track), frames, &first);
         if (ready > 0) {
             frames = ready;
         } else if (!track->spare.pcm || ++track->idle_reads > max_idle_reads) {
@@ -467,7 +467,7 @@ void mix_pass(MIX_Mixer* mixer, Uint8* out, int frames) {
     for (MIX_Track* track = mixer->tracks; track; track = track->next) track->skip_pass = false;
     lock.unlock();
     for (const detail::StreamRead& read : mixer->reads)
-        if (read.message[0]) ::SDL_LogWarn(SDL_LOG_CATEGORY_AUDIO, "%s", read.message);
+        if (read.message[0]) ::SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "%s", read.message);
     mixer->reads.clear();
 }
 
@@ -531,7 +531,8 @@ public:
     QuietAlsa() {
         library = ::dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
         if (library)
-            set_handler = reinterpret_cast<SetHandler>(::dlsym(library, "snd_lib_error_set_handler"));
+            set_handler =
+                reinterpret_cast<SetHandler>(::dlsym(library, "snd_lib_error_set_handler"));
         if (set_handler) set_handler(ignore);
     }
     ~QuietAlsa() {

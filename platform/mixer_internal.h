@@ -19,8 +19,8 @@ struct MIX_Audio {
     // A streamed audio: its open file and the layout of its PCM data there.
     int fd = -1;
     Uint64 data_offset = 0;
-    int sample_bits = 0;  // 8 (unsigned), 16, or 32 (float)
-    std::string path;     // for the word about a failed read
+    int sample_bits = 0;         // 8 (unsigned), 16, or 32 (float)
+    std::string path;            // for the word about a failed read
     bool held_by_caller = true;  // until MIX_DestroyAudio
     int track_refs = 0;          // tracks that hold it, and reads under way
     MIX_Audio* prev = nullptr;
@@ -96,9 +96,9 @@ struct MIX_Track {
     bool windows_made = false;  // touched by the caller's thread only
     bool reading = false;       // a read of this track is under way, without the lock
     bool destroyed = false;     // destroyed during that read: freed when it ends
-    int idle_reads = 0;      // reads since it last mixed, in this pass
-    bool skip_pass = false;  // still without its frames after those reads: silent for the pass
-    int read_error = 0;      // the cause last logged for the current audio
+    int idle_reads = 0;         // reads since it last mixed, in this pass
+    bool skip_pass = false;     // still without its frames after those reads: silent for the pass
+    int read_error = 0;         // the cause last logged for the current audio
 };
 
 namespace detail {

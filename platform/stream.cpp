@@ -25,8 +25,7 @@ int stream_frames_ready(const MIX_Track* track, Uint64 step, int wanted, Uint64*
     if (position >= end) {
         // Where the mixing pass's wrap will take it; a track that ends there needs nothing.
         const Uint64 wraps = (position >> 32) / count;
-        if (track->loops_left >= 0 && wraps > static_cast<Uint64>(track->loops_left))
-            return wanted;
+        if (track->loops_left >= 0 && wraps > static_cast<Uint64>(track->loops_left)) return wanted;
         position -= (wraps * count) << 32;
     }
     const StreamWindow& window = track->window;
@@ -82,11 +81,11 @@ void finish_stream_read(StreamRead* read) {
         std::swap(track->window, read->window);
         if (read->error != 0 && read->error != track->read_error) {
             track->read_error = read->error;
-            std::snprintf(read->message, sizeof read->message,
-                          "Couldn't read '%s': %s; it plays silence where the frames failed",
-                          read->audio->path.c_str(),
-                          read->error > 0 ? std::strerror(read->error)
-                                          : "the file ends before its data");
+            std::snprintf(
+                read->message, sizeof read->message,
+                "Couldn't read '%s': %s; it plays silence where the frames failed",
+                read->audio->path.c_str(),
+                read->error > 0 ? std::strerror(read->error) : "the file ends before its data");
         }
     }
     track->spare = std::move(read->window);
