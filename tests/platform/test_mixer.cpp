@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>     // dlopen: ALSA, where it is installed
 #include <fcntl.h>     // open: the standard error stream goes to a file
 #include <sys/stat.h>  // mkfifo
 #include <unistd.h>    // dup2
@@ -1325,6 +1326,184 @@ TEST(MixerDevice, WithoutADeviceFallsBackToASilentOutput) {
     EXPECT_TRUE(MIX_TrackPlaying(long_track));  // ...at the pace of time, not flat out
     EXPECT_GT(blocks.load(), 0);                // cooked callbacks run as on a device
     MIX_Quit();  // stops the output's thread; the sanitizer builds see any race or leak
+}
+
+// A silent output that falls behind (here a cooked callback stalls it for 0.4 s, as a
+// stopped process or a long stall would) drops the time it lost, as a device does, rather
+// than mixing it all at once afterwards.
+TEST(MixerDevice, ASilentOutputThatFallsBehindDropsTheLostTime) {
+    const ScopedEnv driver("SDL_AUDIODRIVER", "no_such_driver");
+    using Clock = std::chrono::steady_clock;
+    struct Probe {
+        std::atomic<bool> stall{false};
+        std::atomic<Clock::rep> stall_end{0};
+        std::atomic<long long> frames_after{0};  // mixed in the 0.2 s after the stall
+    } probe;
+    ASSERT_TRUE(MIX_Init());
+    const SDL_AudioSpec spec{SDL_AUDIO_S16, 2, 44100};
+    MIX_Mixer* mixer = MIX_CreateMixerDevice(SDL_AUDIO_DEVICE_DEFAULT_PLAYBACK, &spec);
+    ASSERT_NE(mixer, nullptr) << SDL_GetError();
+    ASSERT_EQ(SDL_GetCurrentAudioDriver(), nullptr);
+    MIX_Track* track = MIX_CreateTrack(mixer);
+    MIX_SetTrackCookedCallback(
+        track,
+        [](void* userdata, MIX_Track*, const SDL_AudioSpec*, float*, int samples) {
+            auto* p = static_cast<Probe*>(userdata);
+            if (p->stall.exchange(false)) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(400));
+                p->stall_end = Clock::now().time_since_epoch().count();
+                return;
+            }
+            const Clock::rep end = p->stall_end;
+            if (end != 0 &&
+                Clock::now().time_since_epoch().count() - end <
+                    std::chrono::duration_cast<Clock::duration>(std::chrono::milliseconds(200))
+                        .count())
+                p->frames_after += samples / 2;
+        },
+        &probe);
+    MIX_SetTrackAudio(
+        track,
+        MIX_LoadAudio(mixer, write_wav("long.wav", 44100, 1, constant(44100, 100)).c_str(), true));
+    const SDL_PropertiesID props = SDL_CreateProperties();
+    SDL_SetNumberProperty(props, MIX_PROP_PLAY_LOOPS_NUMBER, -1);
+    MIX_PlayTrack(track, props);
+    SDL_DestroyProperties(props);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    probe.stall = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(900));
+    MIX_Quit();
+    // 0.2 s is 8820 frames; catching up on the stall would add 17640 more.
+    EXPECT_GT(probe.frames_after.load(), 0);
+    EXPECT_LT(probe.frames_after.load(), 8820 + 4 * 1024);
+}
+
+// Closing a device plays its silence from then on: for unsigned 8-bit output that is 0x80,
+// not 0 (a click). SDL's disk driver, unpaced, records every block up to the close; the close
+// lands between blocks at a time of its own, so it is tried until a closing block is seen.
+TEST(MixerDevice, ClosingAnUnsignedDeviceWritesItsSilence) {
+    const std::string raw = (test_support::scratch_dir() / "u8.raw").string();
+    const ScopedEnv driver("SDL_AUDIODRIVER", "disk");
+    const ScopedEnv file("SDL_DISKAUDIOFILE", raw.c_str());
+    const ScopedEnv delay("SDL_DISKAUDIODELAY", "0");
+    const std::string wav = write_wav("u8level.wav", 44100, 1, constant(4410, -16384));
+    const SDL_PropertiesID loop = SDL_CreateProperties();
+    SDL_SetNumberProperty(loop, MIX_PROP_PLAY_LOOPS_NUMBER, -1);
+    bool closing_seen = false;
+    for (int attempt = 0; attempt < 100 && !closing_seen; ++attempt) {
+        ASSERT_TRUE(MIX_Init());
+        const SDL_AudioSpec spec{SDL_AUDIO_U8, 1, 44100};
+        MIX_Mixer* mixer = MIX_CreateMixerDevice(SDL_AUDIO_DEVICE_DEFAULT_PLAYBACK, &spec);
+        ASSERT_NE(mixer, nullptr) << SDL_GetError();
+        MIX_Track* track = MIX_CreateTrack(mixer);
+        MIX_SetTrackAudio(track, MIX_LoadAudio(mixer, wav.c_str(), true));
+        MIX_PlayTrack(track, loop);
+        std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        MIX_Quit();
+        std::ifstream in(raw, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+        // Silence until the track starts, its level of -0.5 (0x40) while it plays, then the
+        // closing silence.
+        const size_t start = bytes.find('\x40');
+        for (size_t i = 0; i < bytes.size(); ++i)
+            ASSERT_TRUE(bytes[i] == '\x40' || bytes[i] == '\x80') << "byte " << i;
+        closing_seen = start != std::string::npos && bytes.back() == '\x80';
+    }
+    SDL_DestroyProperties(loop);
+    EXPECT_TRUE(closing_seen);
+}
+
+// ALSA prints lines of its own for each device it cannot open (eight on a machine without
+// a sound card); they are kept quiet while the layer looks for a device, and only then.
+TEST(MixerDevice, AlsaIsQuietOnlyWhileTheLayerLooksForADevice) {
+    void* alsa = ::dlopen("libasound.so.2", RTLD_NOW);
+    if (!alsa) GTEST_SKIP() << "no ALSA here";
+    using Open = int (*)(void** pcm, const char* name, int stream, int mode);
+    using Close = int (*)(void* pcm);
+    const auto open_pcm = reinterpret_cast<Open>(::dlsym(alsa, "snd_pcm_open"));
+    const auto close_pcm = reinterpret_cast<Close>(::dlsym(alsa, "snd_pcm_close"));
+    ASSERT_NE(open_pcm, nullptr);
+    const auto open_missing_card = [&] {
+        void* pcm = nullptr;
+        if (open_pcm(&pcm, "hw:77,0", 0, 0) == 0) close_pcm(pcm);
+    };
+    if (captured_stderr(open_missing_card).find("ALSA lib") == std::string::npos) {
+        ::dlclose(alsa);
+        GTEST_SKIP() << "ALSA prints nothing here";
+    }
+    const ScopedEnv driver("SDL_AUDIODRIVER", "alsa");
+    const ScopedEnv device("AUDIODEV", "hw:77,0");  // SDL2's ALSA driver opens this one
+    ASSERT_TRUE(MIX_Init());
+    const std::string probing = captured_stderr([] {
+        const SDL_AudioSpec spec{SDL_AUDIO_S16, 2, 44100};
+        EXPECT_NE(MIX_CreateMixerDevice(SDL_AUDIO_DEVICE_DEFAULT_PLAYBACK, &spec), nullptr);
+    });
+    EXPECT_EQ(probing.find("ALSA lib"), std::string::npos) << probing;
+    EXPECT_NE(captured_stderr(open_missing_card).find("ALSA lib"), std::string::npos);
+    MIX_Quit();
+    ::dlclose(alsa);
+}
+
+// The caller's thread works on tracks and audio while the output's thread mixes and reads a
+// streamed file all the time (a 1 MHz file at ratio 20 reads a window every few
+// milliseconds): tracks and audio destroyed while a read of theirs is under way are freed
+// after it, never under it. The sanitizer builds see any race or use after free.
+TEST(MixerDevice, TracksAndAudioComeAndGoWhileTheirFileIsRead) {
+    const ScopedEnv driver("SDL_AUDIODRIVER", "no_such_driver");
+    const std::string fast = write_wav("fast.wav", 1000000, 1, ramp(400000, 0));
+    const std::string slow = write_wav("slow.wav", 44100, 2, ramp(20000, 1));
+    ASSERT_TRUE(MIX_Init());
+    const SDL_AudioSpec spec{SDL_AUDIO_S16, 2, 44100};
+    MIX_Mixer* mixer = MIX_CreateMixerDevice(SDL_AUDIO_DEVICE_DEFAULT_PLAYBACK, &spec);
+    ASSERT_NE(mixer, nullptr) << SDL_GetError();
+    std::vector<MIX_Track*> tracks;
+    for (int i = 0; i < 4; ++i) tracks.push_back(MIX_CreateTrack(mixer));
+    MIX_Audio* audio[2] = {MIX_LoadAudio(mixer, fast.c_str(), false),
+                           MIX_LoadAudio(mixer, slow.c_str(), false)};
+    ASSERT_NE(audio[0], nullptr) << SDL_GetError();
+    ASSERT_NE(audio[1], nullptr) << SDL_GetError();
+    const SDL_PropertiesID loop = SDL_CreateProperties();
+    SDL_SetNumberProperty(loop, MIX_PROP_PLAY_LOOPS_NUMBER, -1);
+    std::uint32_t seed = 99u;
+    const int operations = std::getenv("YOX_LONG_TESTS") ? 200000 : 4000;
+    for (int k = 0; k < operations; ++k) {
+        seed = seed * 1664525u + 1013904223u;
+        MIX_Track*& t = tracks[(seed >> 8) % tracks.size()];
+        const int which = static_cast<int>((seed >> 12) % 2);
+        switch ((seed >> 16) % 7) {
+            case 0:
+                MIX_SetTrackAudio(t, audio[which]);
+                MIX_SetTrackFrequencyRatio(t, which == 0 ? 20.0f : 1.0f);
+                MIX_PlayTrack(t, loop);
+                break;
+            case 1:
+                MIX_StopTrack(t, (seed >> 20) % 2000);
+                break;
+            case 2:
+                MIX_DestroyTrack(t);
+                t = MIX_CreateTrack(mixer);
+                break;
+            case 3:
+                MIX_DestroyAudio(audio[which]);
+                audio[which] =
+                    MIX_LoadAudio(mixer, which == 0 ? fast.c_str() : slow.c_str(), false);
+                ASSERT_NE(audio[which], nullptr) << SDL_GetError();
+                break;
+            case 4:
+                MIX_SetTrackAudio(t, nullptr);
+                break;
+            case 5:
+                MIX_PlayTrack(t, loop);
+                break;
+            default:
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+                break;
+        }
+    }
+    SDL_DestroyProperties(loop);
+    MIX_DestroyAudio(audio[0]);
+    MIX_DestroyAudio(audio[1]);
+    MIX_Quit();
 }
 
 }  // namespace
