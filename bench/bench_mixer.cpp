@@ -2,6 +2,7 @@
 // bench_mixer_sdl2.cpp, linked into the same program, mixes the same sounds with SDL2_mixer.
 #include "platform/sdl.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -187,7 +188,76 @@ void BM_MixOneSecond(benchmark::State& state) {
     MIX_Quit();
 }
 
+// The music alone, streamed from its file and decoded at load, one second of each in turn
+// per iteration: the CPU the mixing thread spends on each, and their ratio in the same run.
+// The argument is the frequency ratio.
+void BM_MusicStreamedOverPredecoded(benchmark::State& state) {
+    namespace fs = std::filesystem;
+    const fs::path path =
+        fs::temp_directory_path() / ("yox_bench_music_" + std::to_string(::getpid()) + ".wav");
+    std::ofstream(path, std::ios::binary) << music_wav();
+    MIX_Init();
+    const SDL_AudioSpec spec{SDL_AUDIO_S16, 2, rate};
+    MIX_Mixer* mixer = MIX_CreateMixer(&spec);
+    const SDL_PropertiesID loop = SDL_CreateProperties();
+    SDL_SetNumberProperty(loop, MIX_PROP_PLAY_LOOPS_NUMBER, -1);
+    MIX_Track* tracks[2];
+    for (int k = 0; k < 2; ++k) {
+        tracks[k] = MIX_CreateTrack(mixer);
+        MIX_Audio* song = MIX_LoadAudio(mixer, path.string().c_str(), k == 0);
+        MIX_SetTrackAudio(tracks[k], song);
+        MIX_DestroyAudio(song);
+        MIX_SetTrackGain(tracks[k], 0.5f);
+        MIX_SetTrackFrequencyRatio(tracks[k], static_cast<float>(state.range(0)) / 100.0f);
+        MIX_PlayTrack(tracks[k], loop);
+        MIX_PauseTrack(tracks[k]);
+    }
+    SDL_DestroyProperties(loop);
+    fs::remove(path);
+    std::vector<std::int16_t> out(static_cast<size_t>(rate) * 2);
+    const int bytes = static_cast<int>(out.size() * sizeof(std::int16_t));
+    const auto thread_seconds = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+    };
+    double seconds[2] = {0.0, 0.0};
+    // In device-sized blocks, as the music is mixed in the game.
+    const auto mix_second = [&] {
+        for (int at = 0; at < bytes; at += 4096)
+            MIX_Generate(mixer, reinterpret_cast<Uint8*>(out.data()) + at,
+                         std::min(4096, bytes - at));
+    };
+    for (auto _ : state) {
+        double iteration = 0.0;
+        for (int k = 0; k < 2; ++k) {
+            MIX_ResumeTrack(tracks[k]);
+            const double start = thread_seconds();
+            mix_second();
+            const double elapsed = thread_seconds() - start;
+            seconds[k] += elapsed;
+            iteration += elapsed;
+            MIX_PauseTrack(tracks[k]);
+        }
+        state.SetIterationTime(iteration);
+    }
+    const auto n = static_cast<double>(state.iterations());
+    state.counters["predecoded_ms"] = 1000.0 * seconds[0] / n;
+    state.counters["streamed_ms"] = 1000.0 * seconds[1] / n;
+    state.counters["streamed_over_predecoded"] = seconds[1] / seconds[0];
+    MIX_Quit();
+}
+
 }  // namespace
+
+// Arguments: the frequency ratio × 100.
+BENCHMARK(BM_MusicStreamedOverPredecoded)
+    ->ArgName("ratio_percent")
+    ->Arg(100)
+    ->Arg(150)
+    ->Arg(400)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // Arguments: 1 with the low-pass callback on every voice, 0 without; 1 with the music
 // streamed from its file, as the game plays it, 0 with it decoded at load.

@@ -147,21 +147,35 @@ size_t read_at(int fd, void* buffer, size_t bytes, Uint64 offset, int* error) {
     return done;
 }
 
-// As SDL2's converters do; back to front, since a float is never narrower than its source.
+// As SDL2's converters do. Integers go back to front, a block at a time through a copy, since
+// a float is never narrower than its source: a block's floats land only on raw samples
+// already converted, or on its own, and the copy lets the compiler vectorise the loop.
 void convert_to_float(void* buffer, size_t samples, int bits) {
     const auto* raw = static_cast<const Uint8*>(buffer);
     auto* out = static_cast<float*>(buffer);
+    constexpr size_t block = 256;
     switch (bits) {
         case 8:
-            for (size_t i = samples; i-- > 0;)
-                out[i] = static_cast<float>(raw[i]) * (1.0f / 128.0f) - 1.0f;
-            break;
-        case 16:
-            for (size_t i = samples; i-- > 0;) {
-                const auto v = static_cast<Sint16>(raw[2 * i] | raw[2 * i + 1] << 8);
-                out[i] = static_cast<float>(v) * (1.0f / 32768.0f);
+        case 16: {
+            const size_t width = static_cast<size_t>(bits / 8);
+            for (size_t end = samples; end > 0;) {
+                const size_t start = end > block ? end - block : 0;
+                Uint8 copy[block * 2];
+                std::memcpy(copy, raw + start * width, (end - start) * width);
+                float* dst = out + start;
+                if (bits == 8) {
+                    for (size_t i = 0; i < end - start; ++i)
+                        dst[i] = static_cast<float>(copy[i]) * (1.0f / 128.0f) - 1.0f;
+                } else {
+                    for (size_t i = 0; i < end - start; ++i) {
+                        const auto v = static_cast<Sint16>(copy[2 * i] | copy[2 * i + 1] << 8);
+                        dst[i] = static_cast<float>(v) * (1.0f / 32768.0f);
+                    }
+                }
+                end = start;
             }
             break;
+        }
         default:  // float
             for (size_t i = 0; i < samples; ++i) {
                 const Uint32 word = read_le32(raw + 4 * i);
