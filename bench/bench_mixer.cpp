@@ -62,9 +62,9 @@ std::string effect_wav(int i) {
     return wav_image(1, v);
 }
 
-// Two seconds of stereo music.
-std::string music_wav() {
-    std::vector<std::int16_t> v(static_cast<size_t>(rate) * 2 * 2);
+// Stereo music, two seconds unless told.
+std::string music_wav(int seconds = 2) {
+    std::vector<std::int16_t> v(static_cast<size_t>(rate) * 2 * static_cast<size_t>(seconds));
     for (size_t k = 0; k < v.size() / 2; ++k) {
         const double t = static_cast<double>(k) / rate;
         v[2 * k] = static_cast<std::int16_t>(9000.0 * std::sin(2.0 * M_PI * 110.0 * t));
@@ -190,12 +190,13 @@ void BM_MixOneSecond(benchmark::State& state) {
 
 // The music alone, streamed from its file and decoded at load, one second of each in turn
 // per iteration: the CPU the mixing thread spends on each, and their ratio in the same run.
-// The argument is the frequency ratio.
+// The argument is the frequency ratio. The music is about as long as the game's (72 s): a
+// short loop decoded whole would sit in the processor's cache, which the game's never does.
 void BM_MusicStreamedOverPredecoded(benchmark::State& state) {
     namespace fs = std::filesystem;
     const fs::path path =
         fs::temp_directory_path() / ("yox_bench_music_" + std::to_string(::getpid()) + ".wav");
-    std::ofstream(path, std::ios::binary) << music_wav();
+    std::ofstream(path, std::ios::binary) << music_wav(64);
     MIX_Init();
     const SDL_AudioSpec spec{SDL_AUDIO_S16, 2, rate};
     MIX_Mixer* mixer = MIX_CreateMixer(&spec);

@@ -16,11 +16,15 @@
 #include <thread>
 #include <type_traits>
 #include <utility>
-#include <vector>
 
 #include <dlfcn.h>  // dlopen: ALSA is quietened only where it is installed
 
 namespace sdl3 {
+
+// libstdc++'s mutex has no destructor to run, so the lock stays usable while static
+// destructors free audio at exit.
+std::recursive_mutex detail::state_lock;
+static_assert(std::is_trivially_destructible_v<std::recursive_mutex>);
 
 namespace {
 
@@ -37,9 +41,8 @@ struct MIX_Mixer {
     MIX_Mixer* next = nullptr;
     ::SDL_AudioDeviceID device = 0;  // 0 for a mixer pulled with MIX_Generate
     bool closing = false;            // the device still runs but must not touch tracks
-    // Held by the thread that mixes for a whole pass, reads included; never by the other calls.
+    // Held by the thread that mixes for a whole pass, waits for reads included.
     std::mutex pass_lock;
-    std::vector<detail::StreamRead> reads;  // the pass's reads, made with state_lock released
     // Without a usable device: a thread of our own mixes at the device's pace into `discard`.
     std::thread silent_output;
     Uint8 discard[device_frames * max_channels * 4];
@@ -55,10 +58,7 @@ struct MIX_Mixer {
 
 namespace {
 
-// Shared with every audio thread. libstdc++'s mutex has no destructor to run, so
-// the lock stays usable while static destructors free audio at exit.
-std::recursive_mutex state_lock;
-static_assert(std::is_trivially_destructible_v<std::recursive_mutex>);
+using detail::state_lock;
 
 // Wakes silent outputs to stop. Never destroyed: a program may return from main with a
 // silent output still running, which then waits on it while the static destructors run.
@@ -416,30 +416,32 @@ void write_silence(const MIX_Mixer* mixer, Uint8* out, size_t bytes) {
     std::memset(out, mixer->spec.format == SDL_AUDIO_U8 ? 0x80 : 0, bytes);
 }
 
-// Output frames, up to `wanted`, that every playing track can mix without a read; the
-// reads that are due instead go to mixer->reads.
-int plan_reads(MIX_Mixer* mixer, int wanted) {
+// Output frames, up to `wanted`, that every playing track can mix from what it holds; sets
+// *wait when a streamed track must wait for its read first. Asks for reads ahead.
+int plan(MIX_Mixer* mixer, int wanted, bool* wait) {
     int frames = wanted;
     for (MIX_Track* track = mixer->tracks; track; track = track->next) {
-        if (track->state != MIX_Track::State::playing || track->skip_pass || !track->audio ||
-            track->audio->frames == 0)
+        const MIX_Audio* audio = track->audio;
+        if (track->state != MIX_Track::State::playing || track->skip_pass || !audio || audio->pcm ||
+            audio->frames == 0)
             continue;
-        Uint64 first = 0;
-        const int ready = detail::stream_frames_ready(track, step_of(mixer, track), frames, &first);
+        const bool pending = detail::stream_read_pending(track);
+        const int ready = detail::stream_frames_ready(track, step_of(mixer, track), frames);
         if (ready > 0) {
             frames = ready;
-        } else if (!track->spare.pcm || ++track->idle_reads > max_idle_reads) {
+            detail::read_ahead(track);
+        } else if (!pending && ++track->idle_reads > max_idle_reads) {
             // Moved again while its reads were made (by the caller's thread): it waits a pass.
             track->skip_pass = true;
         } else {
-            mixer->reads.push_back(detail::begin_stream_read(track, first));
+            *wait = true;
         }
     }
     return frames;
 }
 
 // Mixes `frames` into out, with mixer->pass_lock held. A streamed track that needs frames
-// it does not hold reads them first, with state_lock released: other callers never wait
+// it does not hold waits for the reader with state_lock released: other callers never wait
 // for a file, only for the mixing itself.
 void mix_pass(MIX_Mixer* mixer, Uint8* out, int frames) {
     std::unique_lock lock(state_lock);
@@ -448,15 +450,11 @@ void mix_pass(MIX_Mixer* mixer, Uint8* out, int frames) {
             write_silence(mixer, out, static_cast<size_t>(frames) * mixer->frame_bytes);
             break;
         }
-        const size_t logged = mixer->reads.size();
-        const int n = plan_reads(mixer, frames);
-        if (mixer->reads.size() > logged) {
-            lock.unlock();
-            for (size_t i = logged; i < mixer->reads.size(); ++i)
-                detail::read_stream(&mixer->reads[i]);
-            lock.lock();
-            for (size_t i = logged; i < mixer->reads.size(); ++i)
-                detail::finish_stream_read(&mixer->reads[i]);
+        bool wait = false;
+        const Uint64 seen = detail::reads_finished();
+        const int n = plan(mixer, frames, &wait);
+        if (wait) {
+            detail::wait_for_a_read(lock, seen);
             continue;
         }
         mix(mixer, out, n);
@@ -465,10 +463,6 @@ void mix_pass(MIX_Mixer* mixer, Uint8* out, int frames) {
         for (MIX_Track* track = mixer->tracks; track; track = track->next) track->idle_reads = 0;
     }
     for (MIX_Track* track = mixer->tracks; track; track = track->next) track->skip_pass = false;
-    lock.unlock();
-    for (const detail::StreamRead& read : mixer->reads)
-        if (read.message[0]) ::SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "%s", read.message);
-    mixer->reads.clear();
 }
 
 void SDLCALL device_callback(void* userdata, Uint8* stream, int len) {
@@ -518,7 +512,6 @@ MIX_Mixer* new_mixer(const SDL_AudioSpec& spec) {
         return nullptr;
     }
     set_format(mixer, spec);
-    mixer->reads.reserve(8);
     return mixer;
 }
 
@@ -553,6 +546,13 @@ private:
     SetHandler set_handler = nullptr;
 };
 
+// Frees a track now, or, while a read of its is pending, lets the reader free it after.
+void release_track(MIX_Track* track) {
+    if (detail::release_when_read(track)) return;
+    detail::drop_read_ahead(track);
+    delete track;
+}
+
 bool check_initialized() { return init_count > 0 || detail::fail("MIX_Init has not been called"); }
 
 }  // namespace
@@ -579,7 +579,8 @@ void MIX_Quit() {
         if (!mixer) break;
         MIX_DestroyMixer(mixer);
     }
-    Guard guard(state_lock);
+    std::unique_lock lock(state_lock);
+    detail::wait_for_all_reads(lock);  // they may hold audio
     while (audios) release_audio(audios);
 }
 
@@ -668,8 +669,8 @@ void MIX_DestroyMixer(MIX_Mixer* mixer) {
         Guard guard(state_lock);
         while (MIX_Track* track = mixer->tracks) {
             unlink(mixer->tracks, track);
-            drop_track_ref(track->audio);
-            delete track;
+            drop_track_ref(std::exchange(track->audio, nullptr));
+            release_track(track);
         }
     }
     if (mixer->device) ::SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -748,25 +749,23 @@ void MIX_DestroyTrack(MIX_Track* track) {
     Guard guard(state_lock);
     unlink(track->mixer->tracks, track);
     drop_track_ref(std::exchange(track->audio, nullptr));
-    if (track->reading)
-        track->destroyed = true;  // the read frees it when it ends
-    else
-        delete track;
+    release_track(track);
 }
 
 bool MIX_SetTrackAudio(MIX_Track* track, MIX_Audio* audio) {
     if (!track) return detail::fail_null("track");
     // A streamed audio decodes into windows of the track's own, made here rather than on the
     // audio thread.
-    detail::StreamWindow window, spare;
+    detail::StreamWindow window, ahead;
     const bool streamed = audio && !audio->pcm;
     if (streamed && !track->windows_made &&
-        !(detail::make_stream_window(&window) && detail::make_stream_window(&spare)))
+        !(detail::make_stream_window(&window) && detail::make_stream_window(&ahead)))
         return ::SDL_OutOfMemory(), false;
+    if (window.pcm && !detail::start_stream_reader()) return false;
     Guard guard(state_lock);
     if (window.pcm) {
         track->window = std::move(window);
-        track->spare = std::move(spare);
+        track->ahead = std::move(ahead);
         track->windows_made = true;
     }
     if (audio == track->audio) return true;
@@ -775,6 +774,7 @@ bool MIX_SetTrackAudio(MIX_Track* track, MIX_Audio* audio) {
     track->audio = audio;
     track->position = 0;
     track->window.count = 0;
+    detail::drop_read_ahead(track);
     track->read_error = 0;
     return true;
 }
@@ -789,7 +789,9 @@ bool MIX_PlayTrack(MIX_Track* track, SDL_PropertiesID options) {
     if (!track->audio) return detail::fail("Track has no audio to play");
     halt(track);
     track->position = 0;
-    track->window.count = 0;  // a streamed audio is read afresh: the file may have changed
+    // A streamed audio is read afresh: the file may have changed.
+    track->window.count = 0;
+    detail::drop_read_ahead(track);
     track->loops_left = loops < 0 ? -1 : loops;
     if (fade_ms > 0) {
         const Uint64 frames = static_cast<Uint64>(ms_to_frames(fade_ms, track->audio->freq));

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <mutex>
 #include <string>
 
 namespace sdl3 {
@@ -57,21 +58,16 @@ struct StreamWindow {
     Uint64 first = 0, count = 0;
 };
 
-// One read of a streamed track, made without the mixer's lock into the track's spare window,
-// which the mixing thread then swaps in.
-struct StreamRead {
-    MIX_Track* track = nullptr;
-    MIX_Audio* audio = nullptr;  // kept alive by a reference while the read is under way
-    StreamWindow window;
-    int error = 0;        // errno of a failed read, -1 for a file that ends early
-    char message[320]{};  // what to log once the lock is released, or empty
-};
+// Guards every mixer, track and audio; shared with the audio threads and the reader.
+extern std::recursive_mutex state_lock;
 
 }  // namespace detail
 
 struct MIX_Track {
     enum class State { stopped, playing, paused };
     enum class Placement { none, stereo, positional };
+    // What `ahead` holds: nothing, a read waiting or under way, or frames read.
+    enum class Ahead { free, queued, reading, ready };
 
     MIX_Mixer* mixer = nullptr;
     MIX_Track* prev = nullptr;
@@ -90,34 +86,51 @@ struct MIX_Track {
     MIX_Point3D position3d{0.0f, 0.0f, 0.0f};
     MIX_TrackMixCallback cooked = nullptr;
     void* cooked_userdata = nullptr;
-    // A streamed audio plays from `window`; `spare` is what the next read fills (a read under
-    // way holds it). Both are made once, by the caller's thread, for the first streamed audio.
-    detail::StreamWindow window, spare;
-    bool windows_made = false;  // touched by the caller's thread only
-    bool reading = false;       // a read of this track is under way, without the lock
-    bool destroyed = false;     // destroyed during that read: freed when it ends
-    int idle_reads = 0;         // reads since it last mixed, in this pass
-    bool skip_pass = false;     // still without its frames after those reads: silent for the pass
-    int read_error = 0;         // the cause last logged for the current audio
+    // A streamed audio plays from `window`; the reader thread fills `ahead` (without the lock,
+    // while it is `reading`) before the window runs out, or when the mixing pass waits for it.
+    // Both are made once, by the caller's thread, for the first streamed audio.
+    detail::StreamWindow window, ahead;
+    Ahead ahead_state = Ahead::free;
+    MIX_Audio* ahead_audio = nullptr;  // what `ahead` is read from, held by a reference
+    MIX_Track* queued_next = nullptr;  // in the reader's queue
+    bool windows_made = false;         // touched by the caller's thread only
+    bool destroyed = false;            // destroyed while its read was pending: the reader frees it
+    int idle_reads = 0;                // reads since it last mixed, in this pass
+    bool skip_pass = false;            // still without its frames after those: silent this pass
+    int read_error = 0;                // the cause last logged for the current audio
 };
 
 namespace detail {
 
-// Output frames, up to `wanted`, that the track can mix from what it holds; 0 when it must
-// read first, from the frame *first on.
-int stream_frames_ready(const MIX_Track* track, Uint64 step, int wanted, Uint64* first);
-// With the lock held: hands the track's spare window to a read of the frames from `first` on.
-StreamRead begin_stream_read(MIX_Track* track, Uint64 first);
-// Without the lock: reads and decodes. What the file no longer holds, or cannot give, is
-// silence.
-void read_stream(StreamRead* read);
-// With the lock held again: swaps the frames in, when the track still plays that audio, and
-// words a failure once per track and cause. Frees a track destroyed meanwhile.
-void finish_stream_read(StreamRead* read);
-// Drops a reference of a track or a read; the last one, once the caller let go, frees it.
-void drop_track_ref(MIX_Audio* audio);
 // Allocates a window's frames (stereo at most); false when out of memory.
 bool make_stream_window(StreamWindow* window);
+// Starts the reader thread, once; false with the error set when it cannot be started.
+bool start_stream_reader();
+
+// The rest with state_lock held.
+
+// Output frames, up to `wanted`, that the track can mix from its window, taking the frames
+// read ahead when the window runs out; 0 when it must wait for a read, which is then asked
+// for (the frame *first on).
+int stream_frames_ready(MIX_Track* track, Uint64 step, int wanted);
+// Asks for the window after the one the track plays in, as soon as the track plays in it:
+// the reader has the whole window's time to read it.
+void read_ahead(MIX_Track* track);
+// Whether the track's read is queued or under way.
+bool stream_read_pending(const MIX_Track* track);
+// For a track being destroyed: true when a read of its is pending, which then frees it.
+bool release_when_read(MIX_Track* track);
+// Lets go of frames read ahead (of another audio, or from before a restart).
+void drop_read_ahead(MIX_Track* track);
+// Reads finished so far; taken before a pass looks at its tracks' reads.
+Uint64 reads_finished();
+// Waits, the lock released, until a read finishes after the `seen` count.
+void wait_for_a_read(std::unique_lock<std::recursive_mutex>& lock, Uint64 seen);
+// Waits, the lock released, until no read is pending, so that audio may be freed whatever
+// its references.
+void wait_for_all_reads(std::unique_lock<std::recursive_mutex>& lock);
+// Drops a reference of a track or a read; the last one, once the caller let go, frees it.
+void drop_track_ref(MIX_Audio* audio);
 
 }  // namespace detail
 }  // namespace sdl3
