@@ -118,6 +118,13 @@ void low_pass(void* userdata, MIX_Track*, const SDL_AudioSpec* spec, float* pcm,
     for (int c = 0; c < channels; ++c) f->history[c] = h[c];
 }
 
+// CPU time of the calling thread.
+double thread_seconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
 void BM_MixOneSecond(benchmark::State& state) {
     namespace fs = std::filesystem;
     const fs::path dir =
@@ -169,11 +176,6 @@ void BM_MixOneSecond(benchmark::State& state) {
     std::vector<std::int16_t> out(static_cast<size_t>(rate) * 2);
     const int bytes = static_cast<int>(out.size() * sizeof(std::int16_t));
     // Timed by the mixing thread's CPU time, as the SDL2_mixer reference is.
-    const auto thread_seconds = [] {
-        timespec t{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-    };
     double seconds = 0.0;
     for (auto _ : state) {
         const double start = thread_seconds();
@@ -217,11 +219,6 @@ void BM_MusicStreamedOverPredecoded(benchmark::State& state) {
     fs::remove(path);
     std::vector<std::int16_t> out(static_cast<size_t>(rate) * 2);
     const int bytes = static_cast<int>(out.size() * sizeof(std::int16_t));
-    const auto thread_seconds = [] {
-        timespec t{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-    };
     double seconds[2] = {0.0, 0.0};
     // In device-sized blocks, as the music is mixed in the game.
     const auto mix_second = [&] {

@@ -6,15 +6,12 @@
 // after free or race, and a hang (a condition variable destroyed under a waiter) on the alarm.
 #include "engine/core.h"
 #include "engine/sound.h"
-#include "tests/support/scratch.h"
+#include "tests/support/tone.h"
 
 #include <chrono>
 #include <csignal>
-#include <cstdint>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
-#include <string>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -28,26 +25,7 @@ using namespace yox;
 // Held until the static destructors free it, as the game's asset registries hold sounds.
 std::shared_ptr<MIX_Audio> music, effect;
 
-std::string write_tone(const std::string& name, std::uint32_t frames) {
-    const std::string path = test_support::scratch_path(name);
-    std::ofstream out(path, std::ios::binary);
-    const auto u32 = [&out](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
-    const auto u16 = [&out](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
-    out.write("RIFF", 4);
-    u32(36 + frames * 2);
-    out.write("WAVEfmt ", 8);
-    u32(16);
-    u16(1);
-    u16(1);
-    u32(44100);
-    u32(88200);
-    u16(2);
-    u16(16);
-    out.write("data", 4);
-    u32(frames * 2);
-    for (std::uint32_t i = 0; i < frames; ++i) u16(static_cast<std::uint16_t>((i * 97) & 0x3FFF));
-    return path;
-}
+using test_support::write_tone;
 
 // Starts the engine on the silent output with streamed music and a filtered one-shot playing.
 void start_on_the_silent_output() {

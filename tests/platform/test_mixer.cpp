@@ -759,8 +759,19 @@ TEST(MixerStream, ReadsTheFileWhilePlaying) {
     MIX_Quit();
 }
 
-// The output of each of two tracks, mixed alone one after the other: `whole` playing a,
-// `streamed` playing b, both started with the same loops and ratio.
+// A small generator of the random cases, the same on every run.
+struct Random {
+    std::uint32_t state;
+    std::uint32_t below(std::uint32_t n) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return state % n;
+    }
+};
+
+// What the audio sounds like played alone on the track with the given loops, ratio and
+// fade-in, for `frames` frames.
 std::vector<float> mixed_alone(MIX_Mixer* mixer, MIX_Track* t, MIX_Audio* audio, Sint64 loops,
                                float ratio, Sint64 fade_ms, int frames) {
     const SDL_PropertiesID props = SDL_CreateProperties();
@@ -792,13 +803,8 @@ TEST(MixerStream, RandomFilesAndPlaysSoundExactlyLikeThePredecodedAudio) {
     const SDL_AudioSpec spec{SDL_AUDIO_F32, 2, 44100};
     MIX_Mixer* mixer = MIX_CreateMixer(&spec);
     MIX_Track* track = MIX_CreateTrack(mixer);
-    std::uint32_t seed = 20240601u;
-    const auto next = [&seed](std::uint32_t n) {
-        seed ^= seed << 13;
-        seed ^= seed >> 17;
-        seed ^= seed << 5;
-        return seed % n;
-    };
+    Random random{20240601u};
+    const auto next = [&random](std::uint32_t n) { return random.below(n); };
     const int rates[] = {8000, 22050, 44100, 48000, 96000, 1000000};
     struct Encoding {
         int tag, bits;
@@ -1015,11 +1021,8 @@ TEST(MixerLoad, MutatedHeadersLoadAlikeStreamedAndPredecoded) {
                  std::string{static_cast<char>(riff_size & 0xFF),
                              static_cast<char>((riff_size >> 8) & 0xFF), '\0', '\0'});
     const size_t fields[] = {4, 16, 26, 30, 34, 42, 46, 54};  // RIFF size, lengths, fmt fields
-    std::uint32_t seed = 7u;
-    const auto next = [&seed](std::uint32_t n) {
-        seed = seed * 1103515245u + 12345u;
-        return (seed >> 8) % n;
-    };
+    Random random{7u};
+    const auto next = [&random](std::uint32_t n) { return random.below(n); };
     int loaded = 0;
     for (int k = 0; k < cases; ++k) {
         std::string bytes = base;
