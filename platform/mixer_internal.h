@@ -111,7 +111,7 @@ bool start_stream_reader();
 
 // Output frames, up to `wanted`, that the track can mix from its window, taking the frames
 // read ahead when the window runs out; 0 when it must wait for a read, which is then asked
-// for (the frame *first on).
+// for if none is pending.
 int stream_frames_ready(MIX_Track* track, Uint64 step, int wanted);
 // Asks for the window after the one the track plays in, as soon as the track plays in it:
 // the reader has the whole window's time to read it.
