@@ -794,17 +794,20 @@ std::vector<float> mixed_alone(MIX_Mixer* mixer, MIX_Track* t, MIX_Audio* audio,
     return out;
 }
 
+// The same mixer and track, for the tests of many random cases, which load both ways.
+class MixerRandom : public MixerTest {
+protected:
+    std::uint32_t next(std::uint32_t n) { return random.below(n); }
+
+    Random random{1u};
+};
+
 // Thousands of random files and ways to play them: the streamed output is the pre-decoded
 // output, sample for sample. A few are longer than a window, so that refills and their
 // seams come up; the rest are short, to keep it cheap.
-TEST(MixerStream, RandomFilesAndPlaysSoundExactlyLikeThePredecodedAudio) {
+TEST_F(MixerRandom, FilesAndPlaysSoundExactlyLikeThePredecodedAudio) {
     const int cases = std::getenv("YOX_LONG_TESTS") ? 20000 : 2000;
-    ASSERT_TRUE(MIX_Init());
-    const SDL_AudioSpec spec{SDL_AUDIO_F32, 2, 44100};
-    MIX_Mixer* mixer = MIX_CreateMixer(&spec);
-    MIX_Track* track = MIX_CreateTrack(mixer);
-    Random random{20240601u};
-    const auto next = [&random](std::uint32_t n) { return random.below(n); };
+    random.state = 20240601u;
     const int rates[] = {8000, 22050, 44100, 48000, 96000, 1000000};
     struct Encoding {
         int tag, bits;
@@ -846,7 +849,6 @@ TEST(MixerStream, RandomFilesAndPlaysSoundExactlyLikeThePredecodedAudio) {
         MIX_DestroyAudio(a);
         MIX_DestroyAudio(b);
     }
-    MIX_Quit();
 }
 
 // The read syscalls the process has made (the streamed track's preads, in a test without
@@ -1005,12 +1007,9 @@ TEST(MixerFormat, AMonoOutputFoldsBothSides) {
 // The stream probe walks chunks no further than the RIFF size says, as SDL2 does: whatever
 // is done to a header, the file loads the same streamed as decoded whole (the same frames),
 // or fails with the same message.
-TEST(MixerLoad, MutatedHeadersLoadAlikeStreamedAndPredecoded) {
+TEST_F(MixerRandom, MutatedHeadersLoadAlikeStreamedAndPredecoded) {
     const int cases = std::getenv("YOX_LONG_TESTS") ? 50000 : 5000;
-    ASSERT_TRUE(MIX_Init());
-    const SDL_AudioSpec spec{SDL_AUDIO_F32, 2, 44100};
-    MIX_Mixer* mixer = MIX_CreateMixer(&spec);
-    MIX_Track* track = MIX_CreateTrack(mixer);
+    random.state = 7u;
     // An odd metadata chunk before the format, so that sizes and pads are both in play.
     const std::string plain = wav_bytes(22050, 2, ramp(120));
     std::string base = "RIFF____WAVELIST";
@@ -1021,8 +1020,6 @@ TEST(MixerLoad, MutatedHeadersLoadAlikeStreamedAndPredecoded) {
                  std::string{static_cast<char>(riff_size & 0xFF),
                              static_cast<char>((riff_size >> 8) & 0xFF), '\0', '\0'});
     const size_t fields[] = {4, 16, 26, 30, 34, 42, 46, 54};  // RIFF size, lengths, fmt fields
-    Random random{7u};
-    const auto next = [&random](std::uint32_t n) { return random.below(n); };
     int loaded = 0;
     for (int k = 0; k < cases; ++k) {
         std::string bytes = base;
@@ -1063,7 +1060,6 @@ TEST(MixerLoad, MutatedHeadersLoadAlikeStreamedAndPredecoded) {
         MIX_DestroyAudio(streamed);
     }
     EXPECT_GT(loaded, cases / 10);  // the mutations leave many files loadable
-    MIX_Quit();
 }
 
 TEST(MixerNull, EveryCallRejectsNullHandles) {
