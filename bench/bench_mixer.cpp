@@ -2,6 +2,7 @@
 // bench_mixer_sdl2.cpp, linked into the same program, mixes the same sounds with SDL2_mixer.
 #include "platform/sdl.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -61,9 +62,9 @@ std::string effect_wav(int i) {
     return wav_image(1, v);
 }
 
-// Two seconds of stereo music.
-std::string music_wav() {
-    std::vector<std::int16_t> v(static_cast<size_t>(rate) * 2 * 2);
+// Stereo music, two seconds unless told.
+std::string music_wav(int seconds = 2) {
+    std::vector<std::int16_t> v(static_cast<size_t>(rate) * 2 * static_cast<size_t>(seconds));
     for (size_t k = 0; k < v.size() / 2; ++k) {
         const double t = static_cast<double>(k) / rate;
         v[2 * k] = static_cast<std::int16_t>(9000.0 * std::sin(2.0 * M_PI * 110.0 * t));
@@ -117,6 +118,13 @@ void low_pass(void* userdata, MIX_Track*, const SDL_AudioSpec* spec, float* pcm,
     for (int c = 0; c < channels; ++c) f->history[c] = h[c];
 }
 
+// CPU time of the calling thread.
+double thread_seconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
 void BM_MixOneSecond(benchmark::State& state) {
     namespace fs = std::filesystem;
     const fs::path dir =
@@ -168,11 +176,6 @@ void BM_MixOneSecond(benchmark::State& state) {
     std::vector<std::int16_t> out(static_cast<size_t>(rate) * 2);
     const int bytes = static_cast<int>(out.size() * sizeof(std::int16_t));
     // Timed by the mixing thread's CPU time, as the SDL2_mixer reference is.
-    const auto thread_seconds = [] {
-        timespec t{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-    };
     double seconds = 0.0;
     for (auto _ : state) {
         const double start = thread_seconds();
@@ -187,7 +190,72 @@ void BM_MixOneSecond(benchmark::State& state) {
     MIX_Quit();
 }
 
+// The music alone, streamed from its file and decoded at load, one second of each in turn
+// per iteration: the CPU the mixing thread spends on each, and their ratio in the same run.
+// The argument is the frequency ratio. The music is about as long as the game's (72 s): a
+// short loop decoded whole would sit in the processor's cache, which the game's never does.
+void BM_MusicStreamedOverPredecoded(benchmark::State& state) {
+    namespace fs = std::filesystem;
+    const fs::path path =
+        fs::temp_directory_path() / ("yox_bench_music_" + std::to_string(::getpid()) + ".wav");
+    std::ofstream(path, std::ios::binary) << music_wav(64);
+    MIX_Init();
+    const SDL_AudioSpec spec{SDL_AUDIO_S16, 2, rate};
+    MIX_Mixer* mixer = MIX_CreateMixer(&spec);
+    const SDL_PropertiesID loop = SDL_CreateProperties();
+    SDL_SetNumberProperty(loop, MIX_PROP_PLAY_LOOPS_NUMBER, -1);
+    MIX_Track* tracks[2];
+    for (int k = 0; k < 2; ++k) {
+        tracks[k] = MIX_CreateTrack(mixer);
+        MIX_Audio* song = MIX_LoadAudio(mixer, path.string().c_str(), k == 0);
+        MIX_SetTrackAudio(tracks[k], song);
+        MIX_DestroyAudio(song);
+        MIX_SetTrackGain(tracks[k], 0.5f);
+        MIX_SetTrackFrequencyRatio(tracks[k], static_cast<float>(state.range(0)) / 100.0f);
+        MIX_PlayTrack(tracks[k], loop);
+        MIX_PauseTrack(tracks[k]);
+    }
+    SDL_DestroyProperties(loop);
+    fs::remove(path);
+    std::vector<std::int16_t> out(static_cast<size_t>(rate) * 2);
+    const int bytes = static_cast<int>(out.size() * sizeof(std::int16_t));
+    double seconds[2] = {0.0, 0.0};
+    // In device-sized blocks, as the music is mixed in the game.
+    const auto mix_second = [&] {
+        for (int at = 0; at < bytes; at += 4096)
+            MIX_Generate(mixer, reinterpret_cast<Uint8*>(out.data()) + at,
+                         std::min(4096, bytes - at));
+    };
+    for (auto _ : state) {
+        double iteration = 0.0;
+        for (int k = 0; k < 2; ++k) {
+            MIX_ResumeTrack(tracks[k]);
+            const double start = thread_seconds();
+            mix_second();
+            const double elapsed = thread_seconds() - start;
+            seconds[k] += elapsed;
+            iteration += elapsed;
+            MIX_PauseTrack(tracks[k]);
+        }
+        state.SetIterationTime(iteration);
+    }
+    const auto n = static_cast<double>(state.iterations());
+    state.counters["predecoded_ms"] = 1000.0 * seconds[0] / n;
+    state.counters["streamed_ms"] = 1000.0 * seconds[1] / n;
+    state.counters["streamed_over_predecoded"] = seconds[1] / seconds[0];
+    MIX_Quit();
+}
+
 }  // namespace
+
+// Arguments: the frequency ratio × 100.
+BENCHMARK(BM_MusicStreamedOverPredecoded)
+    ->ArgName("ratio_percent")
+    ->Arg(100)
+    ->Arg(150)
+    ->Arg(400)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // Arguments: 1 with the low-pass callback on every voice, 0 without; 1 with the music
 // streamed from its file, as the game plays it, 0 with it decoded at load.

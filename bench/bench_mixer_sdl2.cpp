@@ -22,7 +22,7 @@ namespace mixer_bench {
 constexpr int voice_count = 32;
 constexpr int rate = 44100;
 std::string effect_wav(int i);
-std::string music_wav();
+std::string music_wav(int seconds = 2);
 float voice_cutoff(int i);
 float voice_pan(int i);
 }  // namespace mixer_bench

@@ -306,8 +306,12 @@ void low_pass(FilterState& filter, const SDL_AudioSpec& spec, float* pcm, int sa
         std::fill(std::begin(filter.history), std::end(filter.history), 0.0f);
     const int frames = samples / channels;
     const float cutoff = filter.cutoff.load(std::memory_order_relaxed);
+    // A sample that is not a finite number is silence, here and in the history: one such
+    // sample must not leave the voice's filter poisoned for good.
+    const auto finite = [](float v) { return std::isfinite(v) ? v : 0.0f; };
     if (cutoff >= filter_off) {
-        for (int c = 0; c < channels; ++c) filter.history[c] = pcm[(frames - 1) * channels + c];
+        for (int c = 0; c < channels; ++c)
+            filter.history[c] = finite(pcm[(frames - 1) * channels + c]);
         return;
     }
     const float rate = spec.freq > 0 ? static_cast<float>(spec.freq) : 1.0f;
@@ -319,7 +323,7 @@ void low_pass(FilterState& filter, const SDL_AudioSpec& spec, float* pcm, int sa
     for (int f = 0; f < frames; ++f) {
         float* frame = pcm + static_cast<std::ptrdiff_t>(f) * channels;
         for (int c = 0; c < channels; ++c) {
-            h[c] = h[c] + (frame[c] - h[c]) * a;
+            h[c] = finite(h[c] + (finite(frame[c]) - h[c]) * a);
             frame[c] = h[c];
         }
     }

@@ -1,7 +1,8 @@
-#include "platform/backend.h"
+// The mixer: tracks, their placement and fades, and the output, to SDL2's audio device or to
+// a silent output of its own. Loading is in wav.cpp, streamed reads in stream.cpp.
+#include "platform/mixer_internal.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -14,63 +15,24 @@
 #include <system_error>
 #include <thread>
 #include <type_traits>
+#include <utility>
 
-#include <fcntl.h>   // O_RDONLY
-#include <unistd.h>  // pread: tracks read one streamed file at their own positions
+#include <dlfcn.h>  // dlopen: ALSA is quietened only where it is installed
 
 namespace sdl3 {
 
-struct MIX_Audio {
-    float* pcm = nullptr;  // interleaved float frames at the file's own rate; null when streamed
-    Uint64 frames = 0;
-    int channels = 0;  // 1 or 2
-    int freq = 0;
-    float first_frame[2] = {};  // where a loop's seam blends to, without reading the file
-    // A streamed audio: its open file and the layout of its PCM data there.
-    int fd = -1;
-    Uint64 data_offset = 0;
-    int sample_bits = 0;         // 8 (unsigned), 16, or 32 (float)
-    bool held_by_caller = true;  // until MIX_DestroyAudio
-    int track_refs = 0;
-    MIX_Audio* prev = nullptr;
-    MIX_Audio* next = nullptr;
-};
-
-struct MIX_Track {
-    enum class State { stopped, playing, paused };
-    enum class Placement { none, stereo, positional };
-
-    MIX_Mixer* mixer = nullptr;
-    MIX_Track* prev = nullptr;
-    MIX_Track* next = nullptr;
-    MIX_Audio* audio = nullptr;
-    State state = State::stopped;
-    // Positions and fade counters are input frames in 32.32 fixed point.
-    Uint64 position = 0;
-    Sint64 loops_left = 0;  // −1 repeats forever
-    Uint64 fade_in_total = 0, fade_in_done = 0;
-    Uint64 fade_out_total = 0, fade_out_left = 0;
-    float gain = 1.0f;
-    float ratio = 1.0f;
-    Placement placement = Placement::none;
-    MIX_StereoGains stereo{1.0f, 1.0f};
-    MIX_Point3D position3d{0.0f, 0.0f, 0.0f};
-    MIX_TrackMixCallback cooked = nullptr;
-    void* cooked_userdata = nullptr;
-    // Decoded frames of a streamed audio, [window_first, window_first + window_count).
-    std::unique_ptr<float[]> window;
-    Uint64 window_first = 0, window_count = 0;
-};
+// libstdc++'s mutex has no destructor to run, so the lock stays usable while static
+// destructors free audio at exit.
+std::recursive_mutex detail::state_lock;
+static_assert(std::is_trivially_destructible_v<std::recursive_mutex>);
 
 namespace {
 
 constexpr int max_channels = 8;
 constexpr int chunk_frames = 512;  // frames mixed per pass; also the cooked block size
-constexpr int max_freq = 1000000;
-constexpr Sint64 max_file_bytes = Sint64{256} << 20;
 constexpr Uint64 max_fade_frames = Uint64{1} << 31;  // keeps fades inside 32.32
-constexpr Uint64 window_frames = 4096;               // a streamed track reads about 0.1 s at a time
 constexpr int device_frames = 1024;                  // a device block: about 23 ms at 44.1 kHz
+constexpr int max_idle_reads = 2;  // reads of a track with nothing mixed between, before it waits
 
 }  // namespace
 
@@ -79,6 +41,8 @@ struct MIX_Mixer {
     MIX_Mixer* next = nullptr;
     ::SDL_AudioDeviceID device = 0;  // 0 for a mixer pulled with MIX_Generate
     bool closing = false;            // the device still runs but must not touch tracks
+    // Held by the thread that mixes for a whole pass, waits for reads included.
+    std::mutex pass_lock;
     // Without a usable device: a thread of our own mixes at the device's pace into `discard`.
     std::thread silent_output;
     Uint8 discard[device_frames * max_channels * 4];
@@ -94,11 +58,14 @@ struct MIX_Mixer {
 
 namespace {
 
-// Shared with every audio thread. libstdc++'s mutex has no destructor to run, so
-// the lock stays usable while static destructors free audio at exit.
-std::recursive_mutex state_lock;
-static_assert(std::is_trivially_destructible_v<std::recursive_mutex>);
-std::condition_variable_any closing_changed;  // wakes silent outputs to stop
+using detail::state_lock;
+
+// Wakes silent outputs to stop. Never destroyed: a program may return from main with a
+// silent output still running, which then waits on it while the static destructors run.
+std::condition_variable_any& closing_changed() {
+    static auto* changed = new std::condition_variable_any;
+    return *changed;
+}
 int init_count = 0;
 MIX_Mixer* mixers = nullptr;
 MIX_Audio* audios = nullptr;
@@ -143,7 +110,8 @@ bool check_spec(const SDL_AudioSpec* spec) {
     if (sample_bytes(spec->format) == 0) return detail::fail("Unsupported audio format");
     if (spec->channels < 1 || spec->channels > max_channels)
         return detail::fail("Unsupported channel count");
-    if (spec->freq < 1 || spec->freq > max_freq) return detail::fail("Unsupported sample rate");
+    if (spec->freq < 1 || spec->freq > detail::max_freq)
+        return detail::fail("Unsupported sample rate");
     return true;
 }
 
@@ -156,247 +124,25 @@ Sint64 ms_to_frames(Sint64 ms, int rate) {
 
 void release_audio(MIX_Audio* audio) {
     unlink(audios, audio);
-    std::free(audio->pcm);
-    if (audio->fd >= 0) ::close(audio->fd);
+    detail::free_audio_data(audio);
     delete audio;
 }
 
-void drop_track_ref(MIX_Audio* audio) {
+}  // namespace
+
+void detail::drop_track_ref(MIX_Audio* audio) {
     if (!audio) return;
     if (--audio->track_refs == 0 && !audio->held_by_caller) release_audio(audio);
 }
+
+namespace {
+
+using detail::drop_track_ref;
 
 void halt(MIX_Track* track) {
     track->state = MIX_Track::State::stopped;
     track->fade_in_total = track->fade_in_done = 0;
     track->fade_out_total = track->fade_out_left = 0;
-}
-
-// ---- WAV loading ----
-
-Uint32 read_le32(const Uint8* p) {
-    return Uint32{p[0]} | Uint32{p[1]} << 8 | Uint32{p[2]} << 16 | Uint32{p[3]} << 24;
-}
-
-// SDL2 allocates what a chunk header claims before reading it; refuse claims the file cannot back.
-bool check_wav_layout(const Uint8* data, size_t size) {
-    if (size < 12 || std::memcmp(data, "RIFF", 4) != 0 || std::memcmp(data + 8, "WAVE", 4) != 0)
-        return detail::fail("Not a WAV file");
-    size_t at = 12;
-    while (size - at >= 8) {
-        const bool is_data = std::memcmp(data + at, "data", 4) == 0;
-        const Uint32 length = read_le32(data + at + 4);
-        at += 8;
-        if (length > size - at)
-            return detail::fail(is_data ? "WAV data chunk is truncated"
-                                        : "WAV chunk runs past the end of the file");
-        if (is_data) return true;
-        at += length;
-        if ((length & 1) && at < size) ++at;
-    }
-    return detail::fail("WAV file has no data chunk");
-}
-
-// Reads up to `bytes` at `offset`; returns the bytes read, short at the end of the file or on an
-// error.
-size_t read_at(int fd, void* buffer, size_t bytes, Uint64 offset) {
-    size_t done = 0;
-    while (done < bytes) {
-        const ssize_t n = ::pread(fd, static_cast<Uint8*>(buffer) + done, bytes - done,
-                                  static_cast<off_t>(offset + done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += static_cast<size_t>(n);
-    }
-    return done;
-}
-
-// Opens a regular file of a size a sound can sensibly have; -1 with the error set otherwise.
-int open_sound_file(const char* path, size_t* size) {
-    long long bytes = 0;
-    const int fd = detail::open_regular_file(path, O_RDONLY, &bytes);
-    if (fd < 0 && errno == ENODEV)
-        ::SDL_SetError("'%s' is not a regular file", path);
-    else if (fd < 0)
-        ::SDL_SetError("Couldn't open '%s': %s", path, std::strerror(errno));
-    else if (bytes > max_file_bytes)
-        ::SDL_SetError("'%s' is too large for a sound", path);
-    else {
-        *size = static_cast<size_t>(bytes);
-        return fd;
-    }
-    if (fd >= 0) ::close(fd);
-    return -1;
-}
-
-// Reads the whole file.
-Uint8* read_file(const char* path, size_t* size) {
-    const int fd = open_sound_file(path, size);
-    if (fd < 0) return nullptr;
-    auto* data = static_cast<Uint8*>(std::malloc(*size > 0 ? *size : 1));
-    if (!data)
-        ::SDL_OutOfMemory();
-    else if (read_at(fd, data, *size, 0) != *size) {
-        ::SDL_SetError("Couldn't read '%s'", path);
-        std::free(data);
-        data = nullptr;
-    }
-    ::close(fd);
-    return data;
-}
-
-// Turns `samples` raw little-endian samples at the start of buffer into floats in place, as
-// SDL2's converters do; back to front, since a float is never narrower than its source.
-void convert_to_float(void* buffer, size_t samples, int bits) {
-    const auto* raw = static_cast<const Uint8*>(buffer);
-    auto* out = static_cast<float*>(buffer);
-    switch (bits) {
-        case 8:
-            for (size_t i = samples; i-- > 0;)
-                out[i] = static_cast<float>(raw[i]) * (1.0f / 128.0f) - 1.0f;
-            break;
-        case 16:
-            for (size_t i = samples; i-- > 0;) {
-                const auto v = static_cast<Sint16>(raw[2 * i] | raw[2 * i + 1] << 8);
-                out[i] = static_cast<float>(v) * (1.0f / 32768.0f);
-            }
-            break;
-        default:  // float
-            for (size_t i = 0; i < samples; ++i) {
-                const Uint32 word = read_le32(raw + 4 * i);
-                std::memcpy(out + i, &word, 4);
-            }
-            break;
-    }
-}
-
-// Reads the header of an 8- or 16-bit PCM or a float WAV, mono or stereo, for streaming: the chunks
-// are walked as check_wav_layout walks them, and only the header and the first frame are read.
-// False for anything else, which then takes the full decoder and its checks.
-bool probe_stream(int fd, size_t size, MIX_Audio* audio) {
-    Uint8 head[12];
-    if (read_at(fd, head, 12, 0) != 12 || std::memcmp(head, "RIFF", 4) != 0 ||
-        std::memcmp(head + 8, "WAVE", 4) != 0)
-        return false;
-    Uint8 fmt[16];
-    bool have_fmt = false;
-    size_t at = 12;
-    while (size - at >= 8) {
-        Uint8 chunk[8];
-        if (read_at(fd, chunk, 8, at) != 8) return false;
-        const Uint32 length = read_le32(chunk + 4);
-        at += 8;
-        if (length > size - at) return false;
-        if (std::memcmp(chunk, "fmt ", 4) == 0) {
-            if (have_fmt || length < 16 || read_at(fd, fmt, 16, at) != 16) return false;
-            have_fmt = true;
-        } else if (std::memcmp(chunk, "data", 4) == 0) {
-            if (!have_fmt) return false;
-            const int tag = fmt[0] | fmt[1] << 8;
-            const int channels = fmt[2] | fmt[3] << 8;
-            const Uint32 freq = read_le32(fmt + 4);
-            const int align = fmt[12] | fmt[13] << 8;
-            const int bits = fmt[14] | fmt[15] << 8;
-            const bool streamable =
-                (tag == 1 && (bits == 8 || bits == 16)) || (tag == 3 && bits == 32);
-            if (!streamable || channels < 1 || channels > 2 || freq < 1 ||
-                freq > static_cast<Uint32>(max_freq) || align != channels * bits / 8)
-                return false;
-            audio->channels = channels;
-            audio->freq = static_cast<int>(freq);
-            audio->frames = length / static_cast<Uint32>(align);
-            audio->fd = fd;
-            audio->data_offset = at;
-            audio->sample_bits = bits;
-            if (audio->frames > 0) {
-                if (read_at(fd, audio->first_frame, static_cast<size_t>(align), at) !=
-                    static_cast<size_t>(align))
-                    return false;
-                convert_to_float(audio->first_frame, static_cast<size_t>(channels), bits);
-            }
-            return true;
-        }
-        at += length;
-        if ((length & 1) && at < size) ++at;
-    }
-    return false;
-}
-
-// Decodes a WAV file to interleaved float, mono or stereo, at the file's rate.
-MIX_Audio* decode_wav(const char* path) {
-    size_t size = 0;
-    Uint8* file = read_file(path, &size);
-    if (!file) return nullptr;
-    ::SDL_AudioSpec spec{};
-    Uint8* pcm = nullptr;
-    Uint32 pcm_bytes = 0;
-    const bool loaded = check_wav_layout(file, size) &&
-                        ::SDL_LoadWAV_RW(::SDL_RWFromConstMem(file, static_cast<int>(size)), 1,
-                                         &spec, &pcm, &pcm_bytes) != nullptr;
-    std::free(file);
-    if (!loaded) return nullptr;
-
-    MIX_Audio* audio = nullptr;
-    const int channels = spec.channels == 1 ? 1 : 2;
-    ::SDL_AudioCVT cvt{};
-    if (spec.channels < 1 || spec.channels > max_channels) {
-        detail::fail("Unsupported WAV channel count");
-    } else if (spec.freq < 1 || spec.freq > max_freq) {
-        detail::fail("Unsupported WAV sample rate");
-    } else if (::SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_F32SYS,
-                                   channels, spec.freq) < 0) {
-        // SDL_GetError already says why
-    } else if (static_cast<Uint64>(pcm_bytes) * static_cast<Uint64>(std::max(cvt.len_mult, 1)) >
-               0x7FFFFFFFu) {
-        detail::fail("WAV data is too large");
-    } else {
-        const size_t capacity = static_cast<size_t>(pcm_bytes) * std::max(cvt.len_mult, 1);
-        auto* samples = static_cast<Uint8*>(std::malloc(capacity > 0 ? capacity : 1));
-        if (!samples) {
-            ::SDL_OutOfMemory();
-        } else {
-            // SDL2 hands back no buffer at all for data that decodes to nothing.
-            if (pcm_bytes > 0) std::memcpy(samples, pcm, pcm_bytes);
-            cvt.buf = samples;
-            cvt.len = static_cast<int>(pcm_bytes);
-            if (cvt.needed && ::SDL_ConvertAudio(&cvt) < 0) {
-                std::free(samples);
-            } else {
-                const int bytes = cvt.needed ? cvt.len_cvt : static_cast<int>(pcm_bytes);
-                audio = new (std::nothrow) MIX_Audio;
-                if (!audio) {
-                    std::free(samples);
-                    ::SDL_OutOfMemory();
-                } else {
-                    audio->pcm = reinterpret_cast<float*>(samples);
-                    audio->channels = channels;
-                    audio->freq = spec.freq;
-                    audio->frames = static_cast<Uint64>(bytes) / (sizeof(float) * channels);
-                    if (audio->frames > 0)
-                        std::memcpy(audio->first_frame, audio->pcm, sizeof(float) * channels);
-                }
-            }
-        }
-    }
-    ::SDL_FreeWAV(pcm);
-    return audio;
-}
-
-// Opens a WAV file to be decoded while it plays, or null with the error set. Files the
-// stream reader does not take are decoded whole instead, with every check of the decoder.
-MIX_Audio* open_wav_stream(const char* path) {
-    size_t size = 0;
-    const int fd = open_sound_file(path, &size);
-    if (fd < 0) return nullptr;
-    auto* audio = new (std::nothrow) MIX_Audio;
-    if (!audio) {
-        ::close(fd);
-        return ::SDL_OutOfMemory(), nullptr;
-    }
-    if (probe_stream(fd, size, audio)) return audio;
-    delete audio;
-    ::close(fd);
-    return decode_wav(path);
 }
 
 // ---- Mixing, with state_lock held ----
@@ -410,38 +156,22 @@ bool wrap(MIX_Track* track, Uint64* position, Uint64 count) {
     return true;
 }
 
-// Decodes the frames of a streamed audio from `index` on into the track's window: enough for
-// `wanted` frames, at most a window. What the file no longer holds reads as silence.
-void fill_window(MIX_Track* track, Uint64 index, Uint64 wanted) {
-    const MIX_Audio* audio = track->audio;
-    const Uint64 frames = std::min({window_frames, audio->frames - index, wanted});
-    const size_t frame_bytes = static_cast<size_t>(audio->channels * audio->sample_bits / 8);
-    float* window = track->window.get();
-    const size_t got =
-        read_at(audio->fd, window, frames * frame_bytes, audio->data_offset + index * frame_bytes) /
-        frame_bytes;
-    convert_to_float(window, got * audio->channels, audio->sample_bits);
-    std::fill(window + got * audio->channels, window + frames * audio->channels, 0.0f);
-    track->window_first = index;
-    track->window_count = frames;
-}
-
-// The decoded frames that hold frame `index` and, unless it is the last, the next one:
-// sets *first and *count to the frames that *pcm starts with and holds.
-const float* frames_around(MIX_Track* track, Uint64 index, Uint64 wanted, Uint64* first,
-                           Uint64* count) {
+// The decoded frames that hold frame `index` and, unless it is the last, the next one, or
+// null when they are not at hand: sets *first and *count to the frames *pcm starts with and
+// holds.
+const float* frames_around(const MIX_Track* track, Uint64 index, Uint64* first, Uint64* count) {
     const MIX_Audio* audio = track->audio;
     if (audio->pcm) {
         *first = 0;
         *count = audio->frames;
         return audio->pcm;
     }
+    const detail::StreamWindow& window = track->window;
     const Uint64 needed = std::min<Uint64>(2, audio->frames - index);
-    if (index < track->window_first || index + needed > track->window_first + track->window_count)
-        fill_window(track, index, std::max(wanted, needed));
-    *first = track->window_first;
-    *count = track->window_count;
-    return track->window.get();
+    if (index < window.first || index + needed > window.first + window.count) return nullptr;
+    *first = window.first;
+    *count = window.count;
+    return window.pcm.get();
 }
 
 // Resamples by linear interpolation into dst (C channels) and advances, looping as asked;
@@ -457,10 +187,9 @@ int resample(MIX_Track* track, float* dst, int frames, Uint64 step, bool* ended)
             *ended = true;
             break;
         }
-        // Input frames the rest of this block spans, for a streamed audio to decode at once.
-        const Uint64 wanted = static_cast<Uint64>(frames - made) * ((step >> 32) + 1) + 2;
         Uint64 first = 0, held = 0;
-        const float* pcm = frames_around(track, position >> 32, wanted, &first, &held);
+        const float* pcm = frames_around(track, position >> 32, &first, &held);
+        if (!pcm) break;  // a streamed track sitting the pass out
         const Uint64 limit = std::min(count, first + held);
         if ((position >> 32) + 1 < limit) {
             // Both neighbours decoded and inside the audio: no seam or end to look out for.
@@ -591,16 +320,22 @@ void accumulate(float* __restrict sum, const float* __restrict block, int sample
     for (; i < samples; ++i) sum[i] += block[i];
 }
 
+// Input frames per output frame, in 32.32.
+Uint64 step_of(const MIX_Mixer* mixer, const MIX_Track* track) {
+    const double exact =
+        static_cast<double>(track->ratio) * track->audio->freq / mixer->spec.freq * 4294967296.0;
+    // NOLINTNEXTLINE(bugprone-incorrect-roundings): the ratio is positive
+    return std::max<Uint64>(1, static_cast<Uint64>(exact + 0.5));
+}
+
 void mix_track(MIX_Mixer* mixer, MIX_Track* track, int frames) {
     MIX_Audio* audio = track->audio;
     if (!audio || audio->frames == 0) {
         halt(track);
         return;
     }
-    const double exact =
-        static_cast<double>(track->ratio) * audio->freq / mixer->spec.freq * 4294967296.0;
-    // NOLINTNEXTLINE(bugprone-incorrect-roundings): the ratio is positive
-    const Uint64 step = std::max<Uint64>(1, static_cast<Uint64>(exact + 0.5));
+    if (track->skip_pass) return;
+    const Uint64 step = step_of(mixer, track);
     bool ended = false;
     int made = audio->channels == 1 ? resample<1>(track, mixer->source, frames, step, &ended)
                                     : resample<2>(track, mixer->source, frames, step, &ended);
@@ -615,8 +350,10 @@ void mix_track(MIX_Mixer* mixer, MIX_Track* track, int frames) {
     accumulate(mixer->sum, mixer->block, made * out_channels);
 }
 
-// Clipped to ±1; written so that NaN becomes −1 rather than reaching an integer conversion.
+// Clipped to ±1; a sum that is not a finite number (a cooked callback's, or an overflow)
+// is silence rather than a rail or an integer conversion of NaN.
 float clip(float v) {
+    if (!std::isfinite(v)) return 0.0f;
     v = v > -1.0f ? v : -1.0f;
     return v < 1.0f ? v : 1.0f;
 }
@@ -675,28 +412,90 @@ void mix(MIX_Mixer* mixer, Uint8* out, int frames) {
     }
 }
 
+void write_silence(const MIX_Mixer* mixer, Uint8* out, size_t bytes) {
+    std::memset(out, mixer->spec.format == SDL_AUDIO_U8 ? 0x80 : 0, bytes);
+}
+
+// Output frames, up to `wanted`, that every playing track can mix from what it holds; sets
+// *wait when a streamed track must wait for its read first. Asks for reads ahead.
+int plan(MIX_Mixer* mixer, int wanted, bool* wait) {
+    int frames = wanted;
+    for (MIX_Track* track = mixer->tracks; track; track = track->next) {
+        const MIX_Audio* audio = track->audio;
+        if (track->state != MIX_Track::State::playing || track->skip_pass || !audio || audio->pcm ||
+            audio->frames == 0)
+            continue;
+        const bool pending = detail::stream_read_pending(track);
+        const int ready = detail::stream_frames_ready(track, step_of(mixer, track), frames);
+        if (ready > 0) {
+            frames = ready;
+            detail::read_ahead(track);
+        } else if (!pending && ++track->idle_reads > max_idle_reads) {
+            // Moved again while its reads were made (by the caller's thread): it waits a pass.
+            track->skip_pass = true;
+        } else {
+            *wait = true;
+        }
+    }
+    return frames;
+}
+
+// Mixes `frames` into out, with mixer->pass_lock held. A streamed track that needs frames
+// it does not hold waits for the reader with state_lock released: other callers never wait
+// for a file, only for the mixing itself.
+void mix_pass(MIX_Mixer* mixer, Uint8* out, int frames) {
+    std::unique_lock lock(state_lock);
+    while (frames > 0) {
+        if (mixer->closing) {
+            write_silence(mixer, out, static_cast<size_t>(frames) * mixer->frame_bytes);
+            break;
+        }
+        bool wait = false;
+        const Uint64 seen = detail::reads_finished();
+        const int n = plan(mixer, frames, &wait);
+        if (wait) {
+            detail::wait_for_a_read(lock, seen);
+            continue;
+        }
+        mix(mixer, out, n);
+        out += static_cast<std::ptrdiff_t>(n) * mixer->frame_bytes;
+        frames -= n;
+        for (MIX_Track* track = mixer->tracks; track; track = track->next) track->idle_reads = 0;
+    }
+    for (MIX_Track* track = mixer->tracks; track; track = track->next) track->skip_pass = false;
+}
+
 void SDLCALL device_callback(void* userdata, Uint8* stream, int len) {
     auto* mixer = static_cast<MIX_Mixer*>(userdata);
-    Guard guard(state_lock);
-    if (mixer->closing) {
-        std::memset(stream, mixer->spec.format == SDL_AUDIO_U8 ? 0x80 : 0,
-                    static_cast<size_t>(len));
-        return;
+    const std::lock_guard pass(mixer->pass_lock);
+    {
+        const Guard guard(state_lock);
+        if (mixer->closing) {
+            write_silence(mixer, stream, static_cast<size_t>(len));
+            return;
+        }
     }
-    mix(mixer, stream, len / mixer->frame_bytes);
+    mix_pass(mixer, stream, len / mixer->frame_bytes);
 }
 
 // The silent output's thread: a block per block's worth of time, until the mixer closes.
+// Like a device, it drops the time it could not keep up with (the process was stopped, or
+// stalled) instead of mixing it all at once afterwards.
 void play_silently(MIX_Mixer* mixer) {
     using Clock = std::chrono::steady_clock;
     const auto block =
         std::chrono::nanoseconds(Sint64{1000000000} * device_frames / mixer->spec.freq);
     auto due = Clock::now();
-    std::unique_lock lock(state_lock);
-    while (!mixer->closing) {
-        mix(mixer, mixer->discard, device_frames);
+    for (;;) {
+        {
+            const std::lock_guard pass(mixer->pass_lock);
+            mix_pass(mixer, mixer->discard, device_frames);
+        }
         due += block;
-        closing_changed.wait_until(lock, due, [mixer] { return mixer->closing; });
+        const auto now = Clock::now();
+        if (now > due + block) due = now;
+        std::unique_lock lock(state_lock);
+        if (closing_changed().wait_until(lock, due, [mixer] { return mixer->closing; })) return;
     }
 }
 
@@ -714,6 +513,44 @@ MIX_Mixer* new_mixer(const SDL_AudioSpec& spec) {
     }
     set_format(mixer, spec);
     return mixer;
+}
+
+// ALSA prints lines of its own for each device it fails to open (eight on a machine without a
+// sound card), which drown the one warning the engine gives. Its error printing is turned off
+// while SDL2 looks for a device, and back on afterwards; ALSA is loaded only if installed, so
+// the layer does not depend on it.
+class QuietAlsa {
+public:
+    QuietAlsa() {
+        library = ::dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+        if (library)
+            set_handler =
+                reinterpret_cast<SetHandler>(::dlsym(library, "snd_lib_error_set_handler"));
+        if (set_handler) set_handler(ignore);
+    }
+    ~QuietAlsa() {
+        if (set_handler) set_handler(nullptr);  // null puts ALSA's own printing back
+        if (library) ::dlclose(library);
+    }
+    QuietAlsa(const QuietAlsa&) = delete;
+    QuietAlsa& operator=(const QuietAlsa&) = delete;
+
+private:
+    // ALSA's snd_lib_error_handler_t.
+    using Handler = void (*)(const char* file, int line, const char* function, int err,
+                             const char* format, ...);
+    using SetHandler = int (*)(Handler);
+    static void ignore(const char*, int, const char*, int, const char*, ...) {}
+
+    void* library = nullptr;
+    SetHandler set_handler = nullptr;
+};
+
+// Frees a track now, or, while a read of its is pending, lets the reader free it after.
+void release_track(MIX_Track* track) {
+    if (detail::release_when_read(track)) return;
+    detail::drop_read_ahead(track);
+    delete track;
 }
 
 bool check_initialized() { return init_count > 0 || detail::fail("MIX_Init has not been called"); }
@@ -742,7 +579,8 @@ void MIX_Quit() {
         if (!mixer) break;
         MIX_DestroyMixer(mixer);
     }
-    Guard guard(state_lock);
+    std::unique_lock lock(state_lock);
+    detail::wait_for_all_reads(lock);  // they may hold audio
     while (audios) release_audio(audios);
 }
 
@@ -769,7 +607,7 @@ MIX_Mixer* MIX_CreateMixerDevice(SDL_AudioDeviceID device, const SDL_AudioSpec* 
     want.callback = device_callback;
     want.userdata = mixer;
     ::SDL_AudioDeviceID id = 0;
-    if (::SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+    if (const QuietAlsa quiet; ::SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
         id = ::SDL_OpenAudioDevice(
             nullptr, 0, &want, &have,
             SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
@@ -821,16 +659,18 @@ void MIX_DestroyMixer(MIX_Mixer* mixer) {
         unlink(mixers, mixer);
         mixer->closing = true;
     }
-    closing_changed.notify_all();
+    closing_changed().notify_all();
     // Not under the lock: closing waits for the callback, which takes it.
     if (mixer->device) ::SDL_CloseAudioDevice(mixer->device);
     if (mixer->silent_output.joinable()) mixer->silent_output.join();
     {
+        // A pulled mixer may be mid-pass on another thread.
+        const std::lock_guard pass(mixer->pass_lock);
         Guard guard(state_lock);
         while (MIX_Track* track = mixer->tracks) {
             unlink(mixer->tracks, track);
-            drop_track_ref(track->audio);
-            delete track;
+            drop_track_ref(std::exchange(track->audio, nullptr));
+            release_track(track);
         }
     }
     if (mixer->device) ::SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -851,9 +691,9 @@ int MIX_Generate(MIX_Mixer* mixer, void* buffer, int buflen) {
     if (buflen < 0) return detail::fail_null("buflen"), -1;
     if (mixer->device || mixer->silent_output.joinable())
         return detail::fail("Mixer plays to a device; it cannot be generated"), -1;
-    Guard guard(state_lock);
+    const std::lock_guard pass(mixer->pass_lock);
     const int frames = buflen / mixer->frame_bytes;
-    mix(mixer, static_cast<Uint8*>(buffer), frames);
+    mix_pass(mixer, static_cast<Uint8*>(buffer), frames);
     return frames * mixer->frame_bytes;
 }
 
@@ -880,7 +720,7 @@ MIX_Audio* MIX_LoadAudio(MIX_Mixer* /*mixer*/, const char* path, bool predecode)
         if (!check_initialized()) return nullptr;
     }
     // Read without the lock, so loading never stalls the audio thread.
-    MIX_Audio* audio = predecode ? decode_wav(path) : open_wav_stream(path);
+    MIX_Audio* audio = predecode ? detail::decode_wav(path) : detail::open_wav_stream(path);
     if (!audio) return nullptr;
     Guard guard(state_lock);
     link(audios, audio);
@@ -908,27 +748,34 @@ void MIX_DestroyTrack(MIX_Track* track) {
     if (!track) return;
     Guard guard(state_lock);
     unlink(track->mixer->tracks, track);
-    drop_track_ref(track->audio);
-    delete track;
+    drop_track_ref(std::exchange(track->audio, nullptr));
+    release_track(track);
 }
 
 bool MIX_SetTrackAudio(MIX_Track* track, MIX_Audio* audio) {
     if (!track) return detail::fail_null("track");
-    // A streamed audio decodes into the track's own window, made here rather than on the audio
-    // thread.
-    std::unique_ptr<float[]> window;
-    if (audio && !audio->pcm && !track->window) {
-        window.reset(new (std::nothrow) float[window_frames * 2]);
-        if (!window) return ::SDL_OutOfMemory(), false;
-    }
+    // A streamed audio decodes into windows of the track's own, made here rather than on the
+    // audio thread.
+    detail::StreamWindow window, ahead;
+    const bool streamed = audio && !audio->pcm;
+    if (streamed && !track->windows_made &&
+        !(detail::make_stream_window(&window) && detail::make_stream_window(&ahead)))
+        return ::SDL_OutOfMemory(), false;
+    if (window.pcm && !detail::start_stream_reader()) return false;
     Guard guard(state_lock);
+    if (window.pcm) {
+        track->window = std::move(window);
+        track->ahead = std::move(ahead);
+        track->windows_made = true;
+    }
     if (audio == track->audio) return true;
-    if (window) track->window = std::move(window);
     if (audio) ++audio->track_refs;
     drop_track_ref(track->audio);
     track->audio = audio;
     track->position = 0;
-    track->window_count = 0;
+    track->window.count = 0;
+    detail::drop_read_ahead(track);
+    track->read_error = 0;
     return true;
 }
 
@@ -942,6 +789,9 @@ bool MIX_PlayTrack(MIX_Track* track, SDL_PropertiesID options) {
     if (!track->audio) return detail::fail("Track has no audio to play");
     halt(track);
     track->position = 0;
+    // A streamed audio is read afresh: the file may have changed.
+    track->window.count = 0;
+    detail::drop_read_ahead(track);
     track->loops_left = loops < 0 ? -1 : loops;
     if (fade_ms > 0) {
         const Uint64 frames = static_cast<Uint64>(ms_to_frames(fade_ms, track->audio->freq));

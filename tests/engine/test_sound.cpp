@@ -1,4 +1,5 @@
 #include "engine/core.h"
+#include "engine/display.h"
 #include "engine/internal.h"
 #include "engine/log.h"
 #include "engine/sound.h"
@@ -6,6 +7,7 @@
 #include "platform/testing.h"
 #include "tests/support/engine_start.h"
 #include "tests/support/scratch.h"
+#include "tests/support/tone.h"
 
 #include <algorithm>
 #include <array>
@@ -31,29 +33,7 @@ namespace {
 
 using namespace yox::sound;
 
-// A mono tone at 44.1 kHz, one second unless told, as a 16-bit WAV.
-std::string write_tone(const std::string& name, std::uint32_t frames = 44100) {
-    const std::string path = test_support::scratch_path(name);
-    const std::uint32_t bytes = frames * 2;
-    std::ofstream out(path, std::ios::binary);
-    auto u32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
-    auto u16 = [&](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
-    out.write("RIFF", 4);
-    u32(36 + bytes);
-    out.write("WAVEfmt ", 8);
-    u32(16);
-    u16(1);
-    u16(1);
-    u32(44100);
-    u32(88200);
-    u16(2);
-    u16(16);
-    out.write("data", 4);
-    u32(bytes);
-    for (std::uint32_t i = 0; i < frames; ++i)
-        u16(static_cast<std::uint16_t>(static_cast<std::int16_t>(8000 * std::sin(i * 0.05))));
-    return path;
-}
+using test_support::write_tone;
 
 // Decoded whole at load, so the file is not needed afterwards.
 std::shared_ptr<MIX_Audio> load_tone(const std::string& name, std::uint32_t frames = 44100) {
@@ -930,6 +910,33 @@ TEST(LowPass, FiltersOneToEightChannelsEachOnItsOwnAndRefusesOtherBlocks) {
     }
 }
 
+// One sample that is not a number is silence for that sample; the filter's history stays a
+// number, so the samples after it are filtered as if it had been 0, on or off.
+TEST(LowPass, ASampleThatIsNotANumberLeavesTheFilterWorking) {
+    const SDL_AudioSpec mono{SDL_AUDIO_F32, 1, 44100};
+    const float a = 1.0f - std::exp(-6.2831855f * 1000.0f / 44100.0f);
+    for (const float bad : {NAN, INFINITY, -INFINITY}) {
+        for (const bool on : {true, false}) {
+            SCOPED_TRACE(::testing::Message() << bad << (on ? ", filtering" : ", off"));
+            detail::FilterState filter;
+            filter.cutoff.store(on ? 1000.0f : 20000.0f);
+            float first[4] = {0.5f, 0.5f, 0.5f, bad};
+            detail::low_pass(filter, mono, first, 4);
+            if (on) {
+                EXPECT_EQ(first[3], first[2] * (1.0f - a));  // the bad sample counts as 0
+            }
+            filter.cutoff.store(1000.0f);
+            std::vector<float> next(512, 0.25f);
+            detail::low_pass(filter, mono, next.data(), 512);
+            float h = on ? first[3] : 0.0f;
+            for (int i = 0; i < 512; ++i) {
+                h += (0.25f - h) * a;
+                ASSERT_NEAR(next[static_cast<std::size_t>(i)], h, 1e-6f) << i;
+            }
+        }
+    }
+}
+
 TEST(MixerLifecycle, ASecondStartWarnsAndAShutDownStalesHandlesAndRaisesTheSession) {
     std::ostringstream log;
     yox::log::set_output(log);
@@ -1056,6 +1063,39 @@ TEST_F(DiskOutput, AHardLeftToneReachesTheLeftChannelOnlyAndStopsCleanly) {
     // Its pitch is unchanged: sin(0.05 n) crosses zero twice per 40π samples.
     const double expected = 2.0 * static_cast<double>(last - first) / (40.0 * M_PI);
     EXPECT_NEAR(static_cast<double>(crossings), expected, 0.05 * expected);
+}
+
+// A sound placed by its screen position comes from its own side: the game's play_at, through
+// the mixer, to the recorded output.
+TEST_F(DiskOutput, PlayAtPutsASoundOnTheSideOfTheScreenItIsOn) {
+    struct Case {
+        float x;
+        int louder;    // 0 left, 1 right
+        double ratio;  // quieter side over louder side, from the 0.7 pan at the edges
+    };
+    const double edge = std::sqrt(0.15 / 0.85);
+    // play_at places by the logical screen, which the engine's start gives.
+    if (yox::display::get_logical_size().x <= 0) test_support::start_engine();
+    ASSERT_EQ(yox::display::get_logical_size().x, 1024);
+    for (const Case c : {Case{0.0f, 0, edge}, Case{1024.0f, 1, edge}, Case{256.0f, 0, 0.0}}) {
+        SCOPED_TRACE(c.x);
+        if (!get_mixer()) SetUp();
+        PlayOptions options;
+        options.loop = true;
+        const SoundHandle h = play_at(tone, c.x, options);
+        ASSERT_GE(h.index, 0);
+        ASSERT_TRUE(wait_for_frames(44100 / 5));
+        const std::vector<std::int16_t> pcm = recorded();
+        int peak[2] = {0, 0};
+        for (std::size_t f = 0; f < pcm.size() / 2; ++f)
+            for (int side = 0; side < 2; ++side)
+                peak[side] = std::max(peak[side], std::abs(static_cast<int>(pcm[2 * f + side])));
+        ASSERT_GT(peak[c.louder], 1000);
+        EXPECT_LT(peak[1 - c.louder], peak[c.louder]);
+        if (c.ratio > 0.0) {
+            EXPECT_NEAR(static_cast<double>(peak[1 - c.louder]) / peak[c.louder], c.ratio, 0.02);
+        }
+    }
 }
 
 TEST_F(DiskOutput, AFadeInRisesLinearlyFromSilenceToTheFullLevel) {

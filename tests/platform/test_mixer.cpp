@@ -1,7 +1,9 @@
 #include "platform/sdl.h"
 #include "tests/support/scratch.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -10,13 +12,17 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>     // dlopen: ALSA, where it is installed
+#include <fcntl.h>     // open: the standard error stream goes to a file
 #include <sys/stat.h>  // mkfifo
+#include <unistd.h>    // dup2
 
 using namespace sdl3;
 
@@ -520,6 +526,106 @@ TEST_P(MixerTest, RejectsOutOfRangeSettings) {
     EXPECT_EQ(MIX_Generate(mixer, out, -1), -1);
 }
 
+// A float file that holds values that are not numbers: each is silence for its own sample,
+// and nothing else of the output changes (a NaN used to drive the whole mix to -1).
+TEST_P(MixerTest, SamplesThatAreNotNumbersAreSilence) {
+    const float bad[] = {NAN, INFINITY, -INFINITY, -NAN};
+    std::string data;
+    for (int i = 0; i < 400; ++i) {
+        float v = 0.25f + static_cast<float>(i) / 4000.0f;
+        if (i % 50 == 7) v = bad[(i / 50) % 4];
+        std::uint32_t word;
+        std::memcpy(&word, &v, 4);
+        put_u32(data, word);
+    }
+    play(load(write_file("nan.wav", wav_image(3, 32, 44100, 1, data))));
+    const std::vector<float> out = generate(500);
+    for (int i = 0; i < 400; ++i) {
+        const float expected = i % 50 == 7 ? 0.0f : 0.25f + static_cast<float>(i) / 4000.0f;
+        ASSERT_EQ(out[2 * static_cast<size_t>(i)], expected) << i;
+        ASSERT_EQ(out[2 * static_cast<size_t>(i) + 1], expected) << i;
+    }
+    EXPECT_TRUE(silent_from(out, 400));
+}
+
+// A cooked callback that hands back a sample that is not a number silences that sample of
+// the output only; the other tracks and samples are heard.
+TEST_P(MixerTest, ACookedSampleThatIsNotANumberSilencesThatSampleOnly) {
+    MIX_Audio* audio = load(write_wav("level.wav", 44100, 1, constant(2000, 16384)));
+    MIX_Track* other = MIX_CreateTrack(mixer);
+    MIX_SetTrackAudio(other, audio);
+    MIX_SetTrackGain(other, 0.5f);
+    MIX_PlayTrack(other, 0);
+    MIX_SetTrackCookedCallback(
+        track, [](void*, MIX_Track*, const SDL_AudioSpec*, float* pcm, int) { pcm[10] = NAN; },
+        nullptr);
+    play(audio);
+    const std::vector<float> out = generate(1000);
+    EXPECT_EQ(out[10], 0.0f);
+    EXPECT_FLOAT_EQ(out[9], 1.5f * half);
+    EXPECT_FLOAT_EQ(out[11], 1.5f * half);
+    EXPECT_FLOAT_EQ(out[1024 + 10], 0.0f);  // the next block: the callback does it again
+    EXPECT_FLOAT_EQ(out[1024 + 11], 1.5f * half);
+}
+
+// Odd-length chunks carry a pad byte: metadata of odd length before and after the format
+// must not hide the data chunk.
+TEST_P(MixerTest, OddLengthChunksAreFollowedByTheirPadByte) {
+    const std::string plain = wav_bytes(44100, 1, ramp(300));
+    const std::string riff_body = plain.substr(12);  // "fmt " chunk, then "data"
+    const std::string fmt = riff_body.substr(0, 24);
+    const std::string data = riff_body.substr(24);
+    const std::string odd =
+        std::string("LIST") + std::string("\x03\x00\x00\x00", 4) + "abc" + std::string(1, '\0');
+    const std::string odd5 =
+        std::string("junk") + std::string("\x05\x00\x00\x00", 4) + "12345" + std::string(1, '\0');
+    for (const std::string& body : {odd + fmt + data, fmt + odd5 + data, odd + fmt + odd5 + data}) {
+        std::string file = "RIFF";
+        put_u32(file, static_cast<std::uint32_t>(4 + body.size()));
+        file += "WAVE" + body;
+        play(load(write_file("odd.wav", file)));
+        const std::vector<float> out = generate(400);
+        EXPECT_FLOAT_EQ(out[0], ramp_at(0));
+        EXPECT_FLOAT_EQ(out[2 * 299], ramp_at(299));
+        EXPECT_EQ(audible_frames(out), 300);
+    }
+}
+
+// A second stop while a fade-out runs may shorten it, from the level reached, but never
+// lengthen it.
+TEST_P(MixerTest, AStopDuringAFadeOutKeepsTheShorterFade) {
+    struct Case {
+        Sint64 first, after, second;
+        int expected_end;  // frames from the first stop until silence
+    };
+    for (const Case c : {Case{1000, 200, 5000, 1000}, Case{1000, 200, 0, 200},
+                         Case{1000, 200, 400, 600}, Case{1000, 500, 500, 1000}}) {
+        SCOPED_TRACE(testing::Message()
+                     << c.first << ", then " << c.second << " after " << c.after);
+        play(load(write_wav("level.wav", 44100, 1, constant(44100, 16384))), -1);
+        generate(10);
+        ASSERT_TRUE(MIX_StopTrack(track, c.first));
+        const std::vector<float> before = generate(static_cast<int>(c.after));
+        ASSERT_TRUE(MIX_StopTrack(track, c.second));
+        const std::vector<float> rest = generate(6000);
+        EXPECT_EQ(static_cast<int>(c.after) + audible_frames(rest), c.expected_end);
+        // No jump where the second stop came.
+        if (audible_frames(rest) > 0) {
+            EXPECT_NEAR(rest[0], before[2 * (static_cast<size_t>(c.after) - 1)], half / 100.0f);
+        }
+    }
+}
+
+// Giving a track the audio it already has changes nothing: it goes on from where it is.
+TEST_P(MixerTest, SettingTheSameAudioAgainDoesNotRewind) {
+    MIX_Audio* audio = load(write_wav("ramp.wav", 44100, 1, ramp(2000)));
+    play(audio);
+    generate(300);
+    ASSERT_TRUE(MIX_SetTrackAudio(track, audio));
+    EXPECT_TRUE(MIX_TrackPlaying(track));
+    EXPECT_FLOAT_EQ(generate(1)[0], ramp_at(300));
+}
+
 INSTANTIATE_TEST_SUITE_P(BothLoadings, MixerTest, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return std::string(info.param ? "Predecoded" : "Streamed");
@@ -651,6 +757,309 @@ TEST(MixerStream, ReadsTheFileWhilePlaying) {
     EXPECT_TRUE(silent_from(rest, 5000));
     EXPECT_FALSE(MIX_TrackPlaying(track));  // it still ends after its 6000 frames
     MIX_Quit();
+}
+
+// A small generator of the random cases, the same on every run.
+struct Random {
+    std::uint32_t state;
+    std::uint32_t below(std::uint32_t n) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return state % n;
+    }
+};
+
+// What the audio sounds like played alone on the track with the given loops, ratio and
+// fade-in, for `frames` frames.
+std::vector<float> mixed_alone(MIX_Mixer* mixer, MIX_Track* t, MIX_Audio* audio, Sint64 loops,
+                               float ratio, Sint64 fade_ms, int frames) {
+    const SDL_PropertiesID props = SDL_CreateProperties();
+    SDL_SetNumberProperty(props, MIX_PROP_PLAY_LOOPS_NUMBER, loops);
+    SDL_SetNumberProperty(props, MIX_PROP_PLAY_FADE_IN_MILLISECONDS_NUMBER, fade_ms);
+    MIX_SetTrackAudio(t, audio);
+    MIX_SetTrackFrequencyRatio(t, ratio);
+    MIX_PlayTrack(t, props);
+    SDL_DestroyProperties(props);
+    std::vector<float> out(static_cast<size_t>(frames) * 2, -9.0f);
+    // Pulled in uneven lengths, as a device's blocks and a game's calls come.
+    std::uint32_t seed = static_cast<std::uint32_t>(frames) * 2654435761u;
+    for (int at = 0; at < frames;) {
+        seed = seed * 1664525u + 1013904223u;
+        const int n = std::min(frames - at, 1 + static_cast<int>(seed >> 20));
+        MIX_Generate(mixer, out.data() + 2 * static_cast<size_t>(at), n * 8);
+        at += n;
+    }
+    MIX_SetTrackAudio(t, nullptr);
+    return out;
+}
+
+// The same mixer and track, for the tests of many random cases, which load both ways.
+class MixerRandom : public MixerTest {
+protected:
+    std::uint32_t next(std::uint32_t n) { return random.below(n); }
+
+    Random random{1u};
+};
+
+// Thousands of random files and ways to play them: the streamed output is the pre-decoded
+// output, sample for sample. A few are longer than a window, so that refills and their
+// seams come up; the rest are short, to keep it cheap.
+TEST_F(MixerRandom, FilesAndPlaysSoundExactlyLikeThePredecodedAudio) {
+    const int cases = std::getenv("YOX_LONG_TESTS") ? 20000 : 2000;
+    random.state = 20240601u;
+    const int rates[] = {8000, 22050, 44100, 48000, 96000, 1000000};
+    struct Encoding {
+        int tag, bits;
+    };
+    const Encoding encodings[] = {{1, 8}, {1, 16}, {3, 32}, {1, 24}};
+    for (int k = 0; k < cases; ++k) {
+        const Encoding e = encodings[next(4)];
+        const int channels = 1 + static_cast<int>(next(2));
+        const int rate = rates[next(6)];
+        const bool long_file = next(40) == 0;
+        const int frames =
+            long_file ? 65536 + static_cast<int>(next(80000)) : 1 + static_cast<int>(next(3000));
+        const float ratio = long_file ? 2.0f + static_cast<float>(next(9800)) / 100.0f
+                                      : 0.01f + static_cast<float>(next(10000)) / 100.0f;
+        const Sint64 loops = static_cast<Sint64>(next(4));
+        const Sint64 fade_ms = next(3) == 0 ? static_cast<Sint64>(next(100)) : 0;
+        const int extra = static_cast<int>(next(4));
+        SCOPED_TRACE(testing::Message()
+                     << "case " << k << ": tag " << e.tag << ", " << e.bits << " bits, " << channels
+                     << " ch, " << rate << " Hz, " << frames << " frames, ratio " << ratio
+                     << ", loops " << loops << ", fade " << fade_ms);
+        const std::string data =
+            encoded_wave(e.tag, e.bits, frames * channels) + std::string(extra, '\x33');
+        const std::string path =
+            write_file("random.wav", wav_image(e.tag, e.bits, rate, channels, data));
+        MIX_Audio* a = MIX_LoadAudio(mixer, path.c_str(), true);
+        MIX_Audio* b = MIX_LoadAudio(mixer, path.c_str(), false);
+        ASSERT_NE(a, nullptr) << SDL_GetError();
+        ASSERT_NE(b, nullptr) << SDL_GetError();
+        const double seconds = static_cast<double>(frames) * static_cast<double>(loops + 1) /
+                               (rate * static_cast<double>(ratio));
+        const int out_frames = std::min(60000, static_cast<int>(seconds * 44100.0) + 600);
+        const std::vector<float> whole =
+            mixed_alone(mixer, track, a, loops, ratio, fade_ms, out_frames);
+        const std::vector<float> streamed =
+            mixed_alone(mixer, track, b, loops, ratio, fade_ms, out_frames);
+        for (size_t i = 0; i < whole.size(); ++i)
+            ASSERT_EQ(streamed[i], whole[i]) << "sample " << i;
+        MIX_DestroyAudio(a);
+        MIX_DestroyAudio(b);
+    }
+}
+
+// The read syscalls the process has made (the streamed track's preads, in a test without
+// other threads), or -1 where the kernel does not say.
+long long read_calls() {
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    long long value = 0;
+    while (io >> key >> value)
+        if (key == "syscr:") return value;
+    return -1;
+}
+
+// A streamed track reads a good stretch at a time, at least 0.05 s of audio a read, at any
+// ratio: a few reads a second of music, not one per mixed block.
+TEST(MixerStream, ReadsAtLeastAFifthOfATenthOfASecondAtATime) {
+    if (read_calls() < 0) GTEST_SKIP() << "no /proc/self/io";
+    ASSERT_TRUE(MIX_Init());
+    const SDL_AudioSpec spec{SDL_AUDIO_S16, 2, 44100};
+    MIX_Mixer* mixer = MIX_CreateMixer(&spec);
+    MIX_Track* track = MIX_CreateTrack(mixer);
+    std::vector<std::int16_t> stereo(static_cast<size_t>(44100) * 2 * 3);  // 3 s
+    for (size_t i = 0; i < stereo.size(); ++i)
+        stereo[i] = static_cast<std::int16_t>((i * 37) & 0x7FFF);
+    MIX_Audio* audio =
+        MIX_LoadAudio(mixer, write_wav("music.wav", 44100, 2, stereo).c_str(), false);
+    ASSERT_NE(audio, nullptr) << SDL_GetError();
+    MIX_SetTrackAudio(track, audio);
+    std::vector<std::int16_t> out(1024 * 2);
+    for (const float ratio : {1.0f, 1.5f, 4.0f}) {
+        SCOPED_TRACE(ratio);
+        MIX_SetTrackFrequencyRatio(track, ratio);
+        const SDL_PropertiesID props = SDL_CreateProperties();
+        SDL_SetNumberProperty(props, MIX_PROP_PLAY_LOOPS_NUMBER, -1);
+        MIX_PlayTrack(track, props);
+        SDL_DestroyProperties(props);
+        const long long before = read_calls();
+        const int blocks = 2 * 44100 / 1024;  // two seconds of output, in device blocks
+        for (int i = 0; i < blocks; ++i)
+            MIX_Generate(mixer, out.data(), static_cast<int>(out.size() * 2));
+        const double audio_seconds = 2.0 * static_cast<double>(ratio);
+        EXPECT_LE(static_cast<double>(read_calls() - before), audio_seconds / 0.05 + 1.0);
+    }
+    MIX_Quit();
+}
+
+// Writes what the code in `body` sends to the standard error stream into the returned text.
+std::string captured_stderr(const std::function<void()>& body) {
+    const std::string path = (test_support::scratch_dir() / "stderr.txt").string();
+    std::fflush(stderr);
+    const int saved = ::dup(2);
+    const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(file, 2);
+    ::close(file);
+    body();
+    std::fflush(stderr);
+    ::dup2(saved, 2);
+    ::close(saved);
+    std::ifstream in(path);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+int occurrences(const std::string& text, const std::string& needle) {
+    int n = 0;
+    for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1))
+        ++n;
+    return n;
+}
+
+// The descriptor this process has open on `path`, or -1.
+int open_descriptor_of(const std::string& path) {
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        if (fs::read_symlink(entry.path(), error) == fs::path(path))
+            return std::stoi(entry.path().filename().string());
+    }
+    return -1;
+}
+
+// A file that keeps failing to read plays silence and is worded once per track and cause,
+// not once per read, and not never.
+TEST(MixerStream, APersistentReadErrorIsLoggedOncePerTrack) {
+    ASSERT_TRUE(MIX_Init());
+    const SDL_AudioSpec spec{SDL_AUDIO_F32, 2, 44100};
+    MIX_Mixer* mixer = MIX_CreateMixer(&spec);
+    const std::string path =
+        fs::weakly_canonical(write_wav("failing.wav", 44100, 1, constant(44100 * 5, 8192)))
+            .string();
+    MIX_Audio* audio = MIX_LoadAudio(mixer, path.c_str(), false);
+    ASSERT_NE(audio, nullptr) << SDL_GetError();
+    // Every later read of the file fails: its descriptor now names a folder (EISDIR).
+    const int fd = open_descriptor_of(path);
+    ASSERT_GE(fd, 0);
+    const int folder = ::open(test_support::scratch_dir().c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_EQ(::dup2(folder, fd), fd);
+    ::close(folder);
+    MIX_Track* first = MIX_CreateTrack(mixer);
+    MIX_Track* second = MIX_CreateTrack(mixer);
+    std::vector<float> out(2 * 44100);
+    const std::string log = captured_stderr([&] {
+        for (MIX_Track* t : {first, second}) {
+            MIX_SetTrackAudio(t, audio);
+            MIX_PlayTrack(t, 0);
+            MIX_PauseTrack(t);
+        }
+        for (MIX_Track* t : {first, second}) {
+            MIX_ResumeTrack(t);
+            for (int i = 0; i < 5; ++i)  // five windows' worth, each read failing
+                MIX_Generate(mixer, out.data(), static_cast<int>(out.size() * 4));
+            EXPECT_FALSE(MIX_TrackPlaying(t));
+            EXPECT_TRUE(silent_from(out, 0));
+        }
+    });
+    EXPECT_EQ(occurrences(log, "Couldn't read '" + path + "'"), 2) << log;
+    EXPECT_EQ(occurrences(log, std::strerror(EISDIR)), 2) << log;
+    MIX_Quit();
+}
+
+// On a mono device a placed sound is folded down from both sides: a sound panned right is
+// heard at the level of its right side's half, not lost with the left.
+TEST(MixerFormat, AMonoOutputFoldsBothSides) {
+    ASSERT_TRUE(MIX_Init());
+    const SDL_AudioSpec spec{SDL_AUDIO_F32, 1, 44100};
+    MIX_Mixer* mixer = MIX_CreateMixer(&spec);
+    ASSERT_NE(mixer, nullptr);
+    MIX_Track* track = MIX_CreateTrack(mixer);
+    std::vector<std::int16_t> lr;
+    for (int i = 0; i < 100; ++i) lr.insert(lr.end(), {16384, -8192});  // +0.5, -0.25
+    MIX_Audio* mono =
+        MIX_LoadAudio(mixer, write_wav("m.wav", 44100, 1, constant(100, 16384)).c_str(), true);
+    MIX_Audio* stereo = MIX_LoadAudio(mixer, write_wav("s.wav", 44100, 2, lr).c_str(), true);
+    struct Case {
+        const char* name;
+        MIX_Audio* audio;
+        MIX_StereoGains gains;
+        float expected;
+    };
+    const Case cases[] = {
+        {"mono, right only", mono, {0.0f, 1.0f}, half / 2},
+        {"mono, left only", mono, {1.0f, 0.0f}, half / 2},
+        {"stereo, right only", stereo, {0.0f, 1.0f}, -half / 4},
+        {"stereo, both", stereo, {1.0f, 1.0f}, (half - half / 2) / 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MIX_SetTrackStereo(track, &c.gains);
+        MIX_SetTrackAudio(track, c.audio);
+        MIX_PlayTrack(track, 0);
+        float out[8];
+        ASSERT_EQ(MIX_Generate(mixer, out, sizeof out), static_cast<int>(sizeof out));
+        EXPECT_FLOAT_EQ(out[7], c.expected);
+    }
+    MIX_Quit();
+}
+
+// The stream probe walks chunks no further than the RIFF size says, as SDL2 does: whatever
+// is done to a header, the file loads the same streamed as decoded whole (the same frames),
+// or fails with the same message.
+TEST_F(MixerRandom, MutatedHeadersLoadAlikeStreamedAndPredecoded) {
+    const int cases = std::getenv("YOX_LONG_TESTS") ? 50000 : 5000;
+    random.state = 7u;
+    // An odd metadata chunk before the format, so that sizes and pads are both in play.
+    const std::string plain = wav_bytes(22050, 2, ramp(120));
+    std::string base = "RIFF____WAVELIST";
+    put_u32(base, 5);
+    base += std::string("abcde", 5) + '\0' + plain.substr(12);
+    const auto riff_size = static_cast<std::uint32_t>(base.size() - 8);
+    base.replace(4, 4,
+                 std::string{static_cast<char>(riff_size & 0xFF),
+                             static_cast<char>((riff_size >> 8) & 0xFF), '\0', '\0'});
+    const size_t fields[] = {4, 16, 26, 30, 34, 42, 46, 54};  // RIFF size, lengths, fmt fields
+    int loaded = 0;
+    for (int k = 0; k < cases; ++k) {
+        std::string bytes = base;
+        const int edits = 1 + static_cast<int>(next(3));
+        for (int e = 0; e < edits; ++e) {
+            const std::uint32_t kind = next(4);
+            if (kind == 0) {  // a small or nearby RIFF size
+                const std::uint32_t v = next(2) ? next(64) : riff_size - 8 + next(16);
+                for (int b = 0; b < 4; ++b) bytes[4 + b] = static_cast<char>((v >> (8 * b)) & 0xFF);
+            } else if (kind == 1) {  // a 32-bit field to a small value
+                const size_t at = fields[next(8)];
+                const std::uint32_t v = next(80);
+                for (int b = 0; b < 4; ++b)
+                    bytes[at + b] = static_cast<char>((v >> (8 * b)) & 0xFF);
+            } else if (kind == 2) {  // any header byte
+                bytes[next(64)] = static_cast<char>(next(256));
+            } else {  // cut short
+                bytes.resize(next(static_cast<std::uint32_t>(bytes.size()) + 1));
+            }
+        }
+        const std::string path = write_file("mutated.wav", bytes);
+        SDL_SetError("");
+        MIX_Audio* whole = MIX_LoadAudio(mixer, path.c_str(), true);
+        const std::string whole_error = whole ? "" : SDL_GetError();
+        SDL_SetError("");
+        MIX_Audio* streamed = MIX_LoadAudio(mixer, path.c_str(), false);
+        const std::string streamed_error = streamed ? "" : SDL_GetError();
+        ASSERT_EQ(whole != nullptr, streamed != nullptr)
+            << "case " << k << ": " << whole_error << " / " << streamed_error;
+        ASSERT_EQ(whole_error, streamed_error) << "case " << k;
+        if (whole) {
+            ++loaded;
+            const std::vector<float> a = mixed_alone(mixer, track, whole, 0, 1.0f, 0, 300);
+            const std::vector<float> b = mixed_alone(mixer, track, streamed, 0, 1.0f, 0, 300);
+            ASSERT_EQ(a, b) << "case " << k;
+        }
+        MIX_DestroyAudio(whole);
+        MIX_DestroyAudio(streamed);
+    }
+    EXPECT_GT(loaded, cases / 10);  // the mutations leave many files loadable
 }
 
 TEST(MixerNull, EveryCallRejectsNullHandles) {
@@ -916,6 +1325,184 @@ TEST(MixerDevice, WithoutADeviceFallsBackToASilentOutput) {
     EXPECT_TRUE(MIX_TrackPlaying(long_track));  // ...at the pace of time, not flat out
     EXPECT_GT(blocks.load(), 0);                // cooked callbacks run as on a device
     MIX_Quit();  // stops the output's thread; the sanitizer builds see any race or leak
+}
+
+// A silent output that falls behind (here a cooked callback stalls it for 0.4 s, as a
+// stopped process or a long stall would) drops the time it lost, as a device does, rather
+// than mixing it all at once afterwards.
+TEST(MixerDevice, ASilentOutputThatFallsBehindDropsTheLostTime) {
+    const ScopedEnv driver("SDL_AUDIODRIVER", "no_such_driver");
+    using Clock = std::chrono::steady_clock;
+    struct Probe {
+        std::atomic<bool> stall{false};
+        std::atomic<Clock::rep> stall_end{0};
+        std::atomic<long long> frames_after{0};  // mixed in the 0.2 s after the stall
+    } probe;
+    ASSERT_TRUE(MIX_Init());
+    const SDL_AudioSpec spec{SDL_AUDIO_S16, 2, 44100};
+    MIX_Mixer* mixer = MIX_CreateMixerDevice(SDL_AUDIO_DEVICE_DEFAULT_PLAYBACK, &spec);
+    ASSERT_NE(mixer, nullptr) << SDL_GetError();
+    ASSERT_EQ(SDL_GetCurrentAudioDriver(), nullptr);
+    MIX_Track* track = MIX_CreateTrack(mixer);
+    MIX_SetTrackCookedCallback(
+        track,
+        [](void* userdata, MIX_Track*, const SDL_AudioSpec*, float*, int samples) {
+            auto* p = static_cast<Probe*>(userdata);
+            if (p->stall.exchange(false)) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(400));
+                p->stall_end = Clock::now().time_since_epoch().count();
+                return;
+            }
+            const Clock::rep end = p->stall_end;
+            if (end != 0 &&
+                Clock::now().time_since_epoch().count() - end <
+                    std::chrono::duration_cast<Clock::duration>(std::chrono::milliseconds(200))
+                        .count())
+                p->frames_after += samples / 2;
+        },
+        &probe);
+    MIX_SetTrackAudio(
+        track,
+        MIX_LoadAudio(mixer, write_wav("long.wav", 44100, 1, constant(44100, 100)).c_str(), true));
+    const SDL_PropertiesID props = SDL_CreateProperties();
+    SDL_SetNumberProperty(props, MIX_PROP_PLAY_LOOPS_NUMBER, -1);
+    MIX_PlayTrack(track, props);
+    SDL_DestroyProperties(props);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    probe.stall = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(900));
+    MIX_Quit();
+    // 0.2 s is 8820 frames; catching up on the stall would add 17640 more.
+    EXPECT_GT(probe.frames_after.load(), 0);
+    EXPECT_LT(probe.frames_after.load(), 8820 + 4 * 1024);
+}
+
+// Closing a device plays its silence from then on: for unsigned 8-bit output that is 0x80,
+// not 0 (a click). SDL's disk driver, unpaced, records every block up to the close; the close
+// lands between blocks at a time of its own, so it is tried until a closing block is seen.
+TEST(MixerDevice, ClosingAnUnsignedDeviceWritesItsSilence) {
+    const std::string raw = (test_support::scratch_dir() / "u8.raw").string();
+    const ScopedEnv driver("SDL_AUDIODRIVER", "disk");
+    const ScopedEnv file("SDL_DISKAUDIOFILE", raw.c_str());
+    const ScopedEnv delay("SDL_DISKAUDIODELAY", "0");
+    const std::string wav = write_wav("u8level.wav", 44100, 1, constant(4410, -16384));
+    const SDL_PropertiesID loop = SDL_CreateProperties();
+    SDL_SetNumberProperty(loop, MIX_PROP_PLAY_LOOPS_NUMBER, -1);
+    bool closing_seen = false;
+    for (int attempt = 0; attempt < 100 && !closing_seen; ++attempt) {
+        ASSERT_TRUE(MIX_Init());
+        const SDL_AudioSpec spec{SDL_AUDIO_U8, 1, 44100};
+        MIX_Mixer* mixer = MIX_CreateMixerDevice(SDL_AUDIO_DEVICE_DEFAULT_PLAYBACK, &spec);
+        ASSERT_NE(mixer, nullptr) << SDL_GetError();
+        MIX_Track* track = MIX_CreateTrack(mixer);
+        MIX_SetTrackAudio(track, MIX_LoadAudio(mixer, wav.c_str(), true));
+        MIX_PlayTrack(track, loop);
+        std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        MIX_Quit();
+        std::ifstream in(raw, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+        // Silence until the track starts, its level of -0.5 (0x40) while it plays, then the
+        // closing silence.
+        const size_t start = bytes.find('\x40');
+        for (size_t i = 0; i < bytes.size(); ++i)
+            ASSERT_TRUE(bytes[i] == '\x40' || bytes[i] == '\x80') << "byte " << i;
+        closing_seen = start != std::string::npos && bytes.back() == '\x80';
+    }
+    SDL_DestroyProperties(loop);
+    EXPECT_TRUE(closing_seen);
+}
+
+// ALSA prints lines of its own for each device it cannot open (eight on a machine without
+// a sound card); they are kept quiet while the layer looks for a device, and only then.
+TEST(MixerDevice, AlsaIsQuietOnlyWhileTheLayerLooksForADevice) {
+    void* alsa = ::dlopen("libasound.so.2", RTLD_NOW);
+    if (!alsa) GTEST_SKIP() << "no ALSA here";
+    using Open = int (*)(void** pcm, const char* name, int stream, int mode);
+    using Close = int (*)(void* pcm);
+    const auto open_pcm = reinterpret_cast<Open>(::dlsym(alsa, "snd_pcm_open"));
+    const auto close_pcm = reinterpret_cast<Close>(::dlsym(alsa, "snd_pcm_close"));
+    ASSERT_NE(open_pcm, nullptr);
+    const auto open_missing_card = [&] {
+        void* pcm = nullptr;
+        if (open_pcm(&pcm, "hw:77,0", 0, 0) == 0) close_pcm(pcm);
+    };
+    if (captured_stderr(open_missing_card).find("ALSA lib") == std::string::npos) {
+        ::dlclose(alsa);
+        GTEST_SKIP() << "ALSA prints nothing here";
+    }
+    const ScopedEnv driver("SDL_AUDIODRIVER", "alsa");
+    const ScopedEnv device("AUDIODEV", "hw:77,0");  // SDL2's ALSA driver opens this one
+    ASSERT_TRUE(MIX_Init());
+    const std::string probing = captured_stderr([] {
+        const SDL_AudioSpec spec{SDL_AUDIO_S16, 2, 44100};
+        EXPECT_NE(MIX_CreateMixerDevice(SDL_AUDIO_DEVICE_DEFAULT_PLAYBACK, &spec), nullptr);
+    });
+    EXPECT_EQ(probing.find("ALSA lib"), std::string::npos) << probing;
+    EXPECT_NE(captured_stderr(open_missing_card).find("ALSA lib"), std::string::npos);
+    MIX_Quit();
+    ::dlclose(alsa);
+}
+
+// The caller's thread works on tracks and audio while the output's thread mixes and reads a
+// streamed file all the time (a 1 MHz file at ratio 20 reads a window every few
+// milliseconds): tracks and audio destroyed while a read of theirs is under way are freed
+// after it, never under it. The sanitizer builds see any race or use after free.
+TEST(MixerDevice, TracksAndAudioComeAndGoWhileTheirFileIsRead) {
+    const ScopedEnv driver("SDL_AUDIODRIVER", "no_such_driver");
+    const std::string fast = write_wav("fast.wav", 1000000, 1, ramp(400000, 0));
+    const std::string slow = write_wav("slow.wav", 44100, 2, ramp(20000, 1));
+    ASSERT_TRUE(MIX_Init());
+    const SDL_AudioSpec spec{SDL_AUDIO_S16, 2, 44100};
+    MIX_Mixer* mixer = MIX_CreateMixerDevice(SDL_AUDIO_DEVICE_DEFAULT_PLAYBACK, &spec);
+    ASSERT_NE(mixer, nullptr) << SDL_GetError();
+    std::vector<MIX_Track*> tracks;
+    for (int i = 0; i < 4; ++i) tracks.push_back(MIX_CreateTrack(mixer));
+    MIX_Audio* audio[2] = {MIX_LoadAudio(mixer, fast.c_str(), false),
+                           MIX_LoadAudio(mixer, slow.c_str(), false)};
+    ASSERT_NE(audio[0], nullptr) << SDL_GetError();
+    ASSERT_NE(audio[1], nullptr) << SDL_GetError();
+    const SDL_PropertiesID loop = SDL_CreateProperties();
+    SDL_SetNumberProperty(loop, MIX_PROP_PLAY_LOOPS_NUMBER, -1);
+    std::uint32_t seed = 99u;
+    const int operations = std::getenv("YOX_LONG_TESTS") ? 200000 : 4000;
+    for (int k = 0; k < operations; ++k) {
+        seed = seed * 1664525u + 1013904223u;
+        MIX_Track*& t = tracks[(seed >> 8) % tracks.size()];
+        const int which = static_cast<int>((seed >> 12) % 2);
+        switch ((seed >> 16) % 7) {
+            case 0:
+                MIX_SetTrackAudio(t, audio[which]);
+                MIX_SetTrackFrequencyRatio(t, which == 0 ? 20.0f : 1.0f);
+                MIX_PlayTrack(t, loop);
+                break;
+            case 1:
+                MIX_StopTrack(t, (seed >> 20) % 2000);
+                break;
+            case 2:
+                MIX_DestroyTrack(t);
+                t = MIX_CreateTrack(mixer);
+                break;
+            case 3:
+                MIX_DestroyAudio(audio[which]);
+                audio[which] =
+                    MIX_LoadAudio(mixer, which == 0 ? fast.c_str() : slow.c_str(), false);
+                ASSERT_NE(audio[which], nullptr) << SDL_GetError();
+                break;
+            case 4:
+                MIX_SetTrackAudio(t, nullptr);
+                break;
+            case 5:
+                MIX_PlayTrack(t, loop);
+                break;
+            default:
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+                break;
+        }
+    }
+    SDL_DestroyProperties(loop);
+    MIX_DestroyAudio(audio[0]);
+    MIX_DestroyAudio(audio[1]);
+    MIX_Quit();
 }
 
 }  // namespace
