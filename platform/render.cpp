@@ -279,6 +279,15 @@ bool check_texture(const SDL_Renderer* renderer, const SDL_Texture* texture) {
     return true;
 }
 
+// The GL renderers bind the texture to change its scale mode, behind their own record of
+// what is bound, so that a later copy may take the wrong texture; binding it through SDL2
+// puts the record right.
+bool set_scale_mode(SDL_Renderer* renderer, ::SDL_Texture* handle, ::SDL_ScaleMode mode) {
+    if (::SDL_SetTextureScaleMode(handle, mode) != 0) return false;
+    if (!renderer->software) ::SDL_GL_BindTexture(handle, nullptr, nullptr);
+    return true;
+}
+
 // `format` is the one asked for, whatever SDL2 keeps the texels in.
 SDL_Texture* adopt_texture(SDL_Renderer* renderer, ::SDL_Texture* handle, Uint32 format,
                            bool opaque) {
@@ -286,7 +295,7 @@ SDL_Texture* adopt_texture(SDL_Renderer* renderer, ::SDL_Texture* handle, Uint32
     int w = 0, h = 0;
     ::SDL_QueryTexture(handle, nullptr, nullptr, &w, &h);
     // SDL3 textures start out smooth; SDL2's follow a hint that defaults to nearest.
-    ::SDL_SetTextureScaleMode(handle, ::SDL_ScaleModeLinear);
+    set_scale_mode(renderer, handle, ::SDL_ScaleModeLinear);
     auto* texture = new SDL_Texture{handle, renderer, static_cast<SDL_PixelFormat>(format), w, h};
     texture->opaque = opaque;
     renderer->textures.insert(texture);
@@ -770,7 +779,10 @@ bool SDL_SetTextureScaleMode(SDL_Texture* texture, SDL_ScaleMode mode) {
     // SDL2 also knows a "best" mode; SDL3 has only these two.
     if (mode != SDL_SCALEMODE_NEAREST && mode != SDL_SCALEMODE_LINEAR)
         return detail::fail_null("scaleMode");
-    return ::SDL_SetTextureScaleMode(texture->handle, static_cast<::SDL_ScaleMode>(mode)) == 0;
+    // SDL2 changes the texture at once, not in its queue, so what is queued goes out first.
+    flush_fills(texture->renderer);
+    ::SDL_RenderFlush(texture->renderer->handle);
+    return set_scale_mode(texture->renderer, texture->handle, static_cast<::SDL_ScaleMode>(mode));
 }
 
 bool SDL_GetTextureScaleMode(SDL_Texture* texture, SDL_ScaleMode* mode) {
