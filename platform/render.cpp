@@ -323,22 +323,43 @@ void restore_blending(SDL_Texture* texture, int mode) {
     if (mode >= 0) ::SDL_SetTextureBlendMode(texture->handle, static_cast<::SDL_BlendMode>(mode));
 }
 
-// Whether drawing the texture can only leave an opaque target opaque: a blend that keeps the
-// destination's alpha, or opaque texels copied unblended at full alpha and not turned (a
-// turned copy leaves its corners, and its smoothed edges, as they come). Triangles take the
-// texture's own blend mode; unblended they may read past the texture's edge.
-bool copy_keeps_opaque(SDL_Texture* texture, bool turned, bool triangles) {
+// Whether SDL2's software renderer may blend the texture into the target with its fast
+// pixel-alpha routines, which leave an opaque destination at alpha 254 under partial alpha:
+// both in 8888 layouts with the same colour masks, or with red and blue swapped from ARGB.
+bool blends_roughly(const SDL_Renderer* renderer, const SDL_Texture* texture) {
+    if (!renderer->software) return false;
+    Uint32 from = 0, to = 0;
+    ::SDL_QueryTexture(texture->handle, &from, nullptr, nullptr, nullptr);
+    ::SDL_QueryTexture(renderer->target->handle, &to, nullptr, nullptr, nullptr);
+    int bpp;
+    Uint32 sr, sg, sb, sa, dr, dg, db, da;
+    if (!::SDL_PixelFormatEnumToMasks(from, &bpp, &sr, &sg, &sb, &sa) || bpp != 32 ||
+        !::SDL_PixelFormatEnumToMasks(to, &bpp, &dr, &dg, &db, &da) || bpp != 32)
+        return true;  // not known: taken as rough
+    return sg == dg && ((sr == dr && sb == db) || (sr == db && sb == dr && sa == 0xff000000u));
+}
+
+// Whether drawing the texture can only leave an opaque target opaque: full-alpha texels not
+// turned (a turned copy leaves its corners, and its smoothed edges, as they come), or a blend
+// that keeps the destination's alpha exactly. Triangles take the texture's own blend mode;
+// unblended they may read past the texture's edge. `ink` is false when the vertex colours
+// bring alpha of their own.
+bool copy_keeps_opaque(const SDL_Renderer* renderer, SDL_Texture* texture, bool turned,
+                       bool triangles, bool ink) {
     ::SDL_BlendMode mode;
     Uint8 a = 0;
     if (::SDL_GetTextureBlendMode(texture->handle, &mode) != 0) return false;
-    if (keeps_alpha(mode)) return true;
     ::SDL_GetTextureAlphaMod(texture->handle, &a);
-    return !triangles && !turned && texture->opaque && a == 255;
+    const bool full_alpha = texture->opaque && a == 255 && ink && !turned;
+    if (mode == ::SDL_BLENDMODE_NONE) return full_alpha && !triangles;
+    if (mode == ::SDL_BLENDMODE_BLEND && !full_alpha) return !blends_roughly(renderer, texture);
+    return keeps_alpha(mode);
 }
 
-void note_copy(SDL_Renderer* renderer, SDL_Texture* texture, bool turned, bool triangles) {
+void note_copy(SDL_Renderer* renderer, SDL_Texture* texture, bool turned, bool triangles,
+               bool ink) {
     SDL_Texture* target = renderer->target;
-    if (target && target->opaque && !copy_keeps_opaque(texture, turned, triangles))
+    if (target && target->opaque && !copy_keeps_opaque(renderer, texture, turned, triangles, ink))
         target->opaque = false;
 }
 
@@ -579,7 +600,7 @@ bool SDL_RenderFillRects(SDL_Renderer* renderer, const SDL_FRect* rects, int cou
 bool SDL_RenderTexture(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_FRect* src,
                        const SDL_FRect* dst) {
     if (!begin_drawing(renderer) || !check_texture(renderer, texture)) return false;
-    note_copy(renderer, texture, false, false);
+    note_copy(renderer, texture, false, false, true);
     ::SDL_Rect source;
     const int blend = skip_blending(renderer, texture, false);
     const int result =
@@ -593,7 +614,7 @@ bool SDL_RenderTextureRotated(SDL_Renderer* renderer, SDL_Texture* texture, cons
                               SDL_FlipMode flip) {
     if (!begin_drawing(renderer) || !check_texture(renderer, texture)) return false;
     const bool turned = angle != 0.0;
-    note_copy(renderer, texture, turned, false);
+    note_copy(renderer, texture, turned, false, true);
     ::SDL_Rect source;
     const int blend = skip_blending(renderer, texture, turned);
     const int result =
@@ -622,8 +643,9 @@ bool SDL_RenderGeometry(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_
     const bool joins_fills = !texture && renderer->shortcuts && !renderer->software;
     if (!joins_fills) flush_fills(renderer);
     if (texture) {
-        note_copy(renderer, texture, false, true);
-        if (!opaque_ink) note_drawing(renderer, false);
+        note_copy(renderer, texture, false, true, opaque_ink);
+    } else if (renderer->software && !opaque_ink && renderer->target) {
+        renderer->target->opaque = false;  // its triangles blend alpha roughly
     } else {
         note_drawing(renderer, opaque_ink);
     }

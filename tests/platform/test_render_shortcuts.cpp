@@ -2,7 +2,7 @@
 // every shortcut on and on one with all of them off must leave the same bytes, for fixed
 // sequences that once differed and for random ones. YOX_TEST_RENDER_DRIVER picks the
 // renderer (the default is SDL's pick, software on the dummy driver); YOX_LONG=1 runs the
-// long mode.
+// long mode; YOX_SEQUENCES=n runs n sequences, from YOX_SEED=k on.
 #include "platform/sdl.h"
 #include "platform/testing.h"
 
@@ -196,6 +196,10 @@ struct Side {
         const std::vector<float>& v = op.v;
         auto u8 = [&](std::size_t i) { return static_cast<Uint8>(v[i]); };
         auto texture = [&](std::size_t i) { return textures[static_cast<int>(v[i])]; };
+        // A texture drawn into itself draws nothing defined; a shrunk sequence may ask it.
+        const bool draws_texture = op.kind == Kind::COPY || op.kind == Kind::ROTATED ||
+                                   (op.kind == Kind::GEOMETRY && v[0] >= 0);
+        if (draws_texture && texture(0) == SDL_GetRenderTarget(renderer)) return;
         auto rect = [&](std::size_t i) { return SDL_FRect{v[i], v[i + 1], v[i + 2], v[i + 3]}; };
         switch (op.kind) {
             case Kind::CLEAR:
@@ -822,9 +826,12 @@ TEST_F(RenderShortcuts, FixedSequencesDrawAsThePlainPath) {
 TEST_F(RenderShortcuts, RandomSequencesDrawAsThePlainPath) {
     const char* name = driver();
     const bool gl = name && std::string(name) != "software";
-    const int sequences = long_mode() ? (gl ? 5000 : 20000) : (gl ? 150 : 400);
+    int sequences = long_mode() ? (gl ? 5000 : 20000) : (gl ? 150 : 400);
+    if (const char* count = std::getenv("YOX_SEQUENCES")) sequences = std::atoi(count);
     int failed = 0;
-    for (int seed = 0; seed < sequences && failed < 3; ++seed) {
+    const char* only = std::getenv("YOX_SEED");  // one sequence again, by its number
+    const int first = only ? std::atoi(only) : 0;
+    for (int seed = first; seed < first + sequences && failed < 3; ++seed) {
         Generator generator(static_cast<unsigned>(seed));
         const std::vector<Op> ops = generator.sequence();
         const std::string difference = check(ops);
