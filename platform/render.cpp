@@ -229,8 +229,8 @@ bool surface_opaque(::SDL_Surface* surface) {
 }
 
 // Queues rectangles in the current draw colour: on the software renderer as they are, to go
-// out as one multi-rectangle fill; elsewhere as two triangles each, which those renderers
-// draw alike, empty ones being left to SDL2, which draws them its own way.
+// out as one multi-rectangle fill (which also gives an empty one its one-pixel sliver);
+// elsewhere as two triangles each, which those renderers draw as they draw the rectangle.
 bool queue_fills(SDL_Renderer* renderer, const SDL_FRect* rects, int count) {
     if (count < 0) return detail::fail_null("count");
     if (!renderer->shortcuts)
@@ -240,11 +240,6 @@ bool queue_fills(SDL_Renderer* renderer, const SDL_FRect* rects, int count) {
                                        sdl2(rects) + count);
         return true;
     }
-    for (int i = 0; i < count; ++i)
-        if (!(rects[i].w > 0.0f && rects[i].h > 0.0f)) {
-            flush_fills(renderer);
-            return ::SDL_RenderFillRectsF(renderer->handle, sdl2(rects), count) == 0;
-        }
     ::SDL_Color c;
     ::SDL_GetRenderDrawColor(renderer->handle, &c.r, &c.g, &c.b, &c.a);
     auto& v = renderer->pending_vertices;
