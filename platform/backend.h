@@ -33,8 +33,8 @@ struct SDL_Renderer {
     std::unordered_set<SDL_Texture*> textures;  // freed with the renderer, as in SDL3
     bool software = false;
     bool shortcuts = true;  // off only through the test seam: every call goes straight to SDL2
-    // Fills waiting to go to SDL2, all in the draw blend mode: on the software renderer as
-    // rectangles in the draw colour, elsewhere as one geometry call.
+    // Fills waiting to go to SDL2, all in the draw blend mode: triangles with their colours
+    // (not on the software renderer), then rectangles in the draw colour.
     std::vector<::SDL_FRect> pending_rects;
     std::vector<::SDL_Vertex> pending_vertices;
     std::vector<int> pending_indices;

@@ -6,6 +6,10 @@
 #include <cstring>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>  // the opacity test, four texels at a time
+#endif
+
 namespace sdl3 {
 namespace {
 
@@ -64,18 +68,39 @@ bool submit_geometry(SDL_Renderer* renderer, ::SDL_Texture* texture,
 // Sends the waiting fills; every other SDL2 call that draws or changes what a fill means
 // comes after this.
 void flush_fills(SDL_Renderer* renderer) {
+    if (!renderer->pending_indices.empty()) {
+        ::SDL_RenderGeometry(renderer->handle, nullptr, renderer->pending_vertices.data(),
+                             static_cast<int>(renderer->pending_vertices.size()),
+                             renderer->pending_indices.data(),
+                             static_cast<int>(renderer->pending_indices.size()));
+        renderer->pending_vertices.clear();
+        renderer->pending_indices.clear();
+    }
     if (!renderer->pending_rects.empty()) {
         ::SDL_RenderFillRectsF(renderer->handle, renderer->pending_rects.data(),
                                static_cast<int>(renderer->pending_rects.size()));
         renderer->pending_rects.clear();
     }
-    if (renderer->pending_indices.empty()) return;
-    ::SDL_RenderGeometry(renderer->handle, nullptr, renderer->pending_vertices.data(),
-                         static_cast<int>(renderer->pending_vertices.size()),
-                         renderer->pending_indices.data(),
-                         static_cast<int>(renderer->pending_indices.size()));
-    renderer->pending_vertices.clear();
-    renderer->pending_indices.clear();
+}
+
+// Where the renderer draws rectangles as it draws two triangles, a few waiting rectangles
+// become triangles in the draw colour, so that fills of other colours, or triangles, can
+// join them; many go out as they are, which is cheaper. False where they must go out first.
+bool rects_to_triangles(SDL_Renderer* renderer) {
+    if (renderer->software || renderer->pending_rects.size() > 8) return false;
+    ::SDL_Color c;
+    ::SDL_GetRenderDrawColor(renderer->handle, &c.r, &c.g, &c.b, &c.a);
+    auto& v = renderer->pending_vertices;
+    for (const ::SDL_FRect& r : renderer->pending_rects) {
+        const int base = static_cast<int>(v.size());
+        v.push_back({{r.x, r.y}, c, {0, 0}});
+        v.push_back({{r.x + r.w, r.y}, c, {0, 0}});
+        v.push_back({{r.x + r.w, r.y + r.h}, c, {0, 0}});
+        v.push_back({{r.x, r.y + r.h}, c, {0, 0}});
+        for (int k : {0, 1, 2, 0, 2, 3}) renderer->pending_indices.push_back(base + k);
+    }
+    renderer->pending_rects.clear();
+    return true;
 }
 
 // Blend modes that leave an opaque destination opaque whatever the source's alpha.
@@ -208,51 +233,100 @@ bool begin_drawing(SDL_Renderer* renderer) {
     return true;
 }
 
+// The bits of `mask` set in every one of the n texels, copying them to `to` on the way
+// when it is not null: the opacity test costs little more than the copy it rides on.
+Uint32 copy_and_test(Uint32* to, const Uint32* from, int n, Uint32 mask) {
+    int x = 0;
+#ifdef __SSE2__
+    __m128i all = _mm_set1_epi32(static_cast<int>(mask)), more = all;
+    for (; x + 8 <= n; x += 8) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x + 4));
+        if (to) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x), a);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x + 4), b);
+        }
+        all = _mm_and_si128(all, a);
+        more = _mm_and_si128(more, b);
+    }
+    all = _mm_and_si128(all, more);
+    alignas(16) Uint32 lanes[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), all);
+    mask &= lanes[0] & lanes[1] & lanes[2] & lanes[3];
+#endif
+    for (; x < n; ++x) {
+        if (to) to[x] = from[x];
+        mask &= from[x];
+    }
+    return mask;
+}
+
+const Uint32* surface_row(const ::SDL_Surface* surface, int y) {
+    return reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) +
+                                           static_cast<std::ptrdiff_t>(y) * surface->pitch);
+}
+
 // Whether every texel of the surface has alpha 255.
 bool surface_opaque(::SDL_Surface* surface) {
-    if (!surface) return false;
     if (!SDL_ISPIXELFORMAT_ALPHA(surface->format->format)) return !::SDL_HasColorKey(surface);
     if (surface->format->BytesPerPixel != 4 || ::SDL_HasColorKey(surface)) return false;
     const Uint32 amask = surface->format->Amask;
     if (SDL_MUSTLOCK(surface) && ::SDL_LockSurface(surface) != 0) return false;
     bool opaque = true;
-    for (int y = 0; y < surface->h && opaque; ++y) {
-        const auto* row =
-            reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) +
-                                            static_cast<std::ptrdiff_t>(y) * surface->pitch);
-        Uint32 all = amask;  // a whole row at a time, which the compiler vectorises
-        for (int x = 0; x < surface->w; ++x) all &= row[x];
-        opaque = all == amask;
-    }
+    for (int y = 0; y < surface->h && opaque; ++y)
+        opaque = copy_and_test(nullptr, surface_row(surface, y), surface->w, amask) == amask;
     if (SDL_MUSTLOCK(surface)) ::SDL_UnlockSurface(surface);
     return opaque;
 }
 
-// Queues rectangles in the current draw colour: on the software renderer as they are, to go
-// out as one multi-rectangle fill (which also gives an empty one its one-pixel sliver);
-// elsewhere as two triangles each, which those renderers draw as they draw the rectangle.
+// On the software renderer a texture's texels are a surface in the texture's format, which a
+// streaming texture hands out: a surface in a format the renderer keeps is copied in and
+// tested for opacity in one pass, as SDL2 would copy it, with the surface's modes as SDL2
+// takes them. Null where that does not apply.
+::SDL_Texture* copy_surface_in(SDL_Renderer* renderer, ::SDL_Surface* source, bool* opaque) {
+    const ::SDL_PixelFormat* f = source->format;
+    if (!renderer->software || f->BytesPerPixel != 4 || !f->Amask || f->palette ||
+        ::SDL_HasColorKey(source) || SDL_MUSTLOCK(source))
+        return nullptr;
+    ::SDL_RendererInfo info;
+    if (::SDL_GetRendererInfo(renderer->handle, &info) != 0) return nullptr;
+    const ::Uint32* formats = info.texture_formats;
+    if (std::find(formats, formats + info.num_texture_formats, f->format) ==
+        formats + info.num_texture_formats)
+        return nullptr;
+    ::SDL_Texture* handle = ::SDL_CreateTexture(
+        renderer->handle, f->format, ::SDL_TEXTUREACCESS_STREAMING, source->w, source->h);
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (!handle || ::SDL_LockTexture(handle, nullptr, &pixels, &pitch) != 0) {
+        if (handle) ::SDL_DestroyTexture(handle);
+        return nullptr;
+    }
+    Uint32 all = f->Amask;
+    for (int y = 0; y < source->h; ++y)
+        all &= copy_and_test(reinterpret_cast<Uint32*>(static_cast<Uint8*>(pixels) +
+                                                       static_cast<std::ptrdiff_t>(y) * pitch),
+                             surface_row(source, y), source->w, f->Amask);
+    ::SDL_UnlockTexture(handle);
+    Uint8 r, g, b, a;
+    ::SDL_BlendMode mode;
+    ::SDL_GetSurfaceColorMod(source, &r, &g, &b);
+    ::SDL_SetTextureColorMod(handle, r, g, b);
+    ::SDL_GetSurfaceAlphaMod(source, &a);
+    ::SDL_SetTextureAlphaMod(handle, a);
+    ::SDL_GetSurfaceBlendMode(source, &mode);
+    ::SDL_SetTextureBlendMode(handle, mode);
+    *opaque = all == f->Amask;
+    return handle;
+}
+
+// Queues rectangles in the current draw colour, to go out as one multi-rectangle fill (which
+// also gives an empty one its one-pixel sliver on the software renderer).
 bool queue_fills(SDL_Renderer* renderer, const SDL_FRect* rects, int count) {
     if (count < 0) return detail::fail_null("count");
     if (!renderer->shortcuts)
         return ::SDL_RenderFillRectsF(renderer->handle, sdl2(rects), count) == 0;
-    if (renderer->software) {
-        renderer->pending_rects.insert(renderer->pending_rects.end(), sdl2(rects),
-                                       sdl2(rects) + count);
-        return true;
-    }
-    ::SDL_Color c;
-    ::SDL_GetRenderDrawColor(renderer->handle, &c.r, &c.g, &c.b, &c.a);
-    auto& v = renderer->pending_vertices;
-    auto& idx = renderer->pending_indices;
-    for (int i = 0; i < count; ++i) {
-        const SDL_FRect& r = rects[i];
-        const int base = static_cast<int>(v.size());
-        v.push_back({{r.x, r.y}, c, {0, 0}});
-        v.push_back({{r.x + r.w, r.y}, c, {0, 0}});
-        v.push_back({{r.x + r.w, r.y + r.h}, c, {0, 0}});
-        v.push_back({{r.x, r.y + r.h}, c, {0, 0}});
-        for (int k : {0, 1, 2, 0, 2, 3}) idx.push_back(base + k);
-    }
+    renderer->pending_rects.insert(renderer->pending_rects.end(), sdl2(rects), sdl2(rects) + count);
     return true;
 }
 
@@ -507,7 +581,8 @@ bool SDL_SetRenderDrawColor(SDL_Renderer* renderer, Uint8 r, Uint8 g, Uint8 b, U
     if (!renderer->pending_rects.empty()) {
         Uint8 r0, g0, b0, a0;
         ::SDL_GetRenderDrawColor(renderer->handle, &r0, &g0, &b0, &a0);
-        if (r != r0 || g != g0 || b != b0 || a != a0) flush_fills(renderer);
+        if ((r != r0 || g != g0 || b != b0 || a != a0) && !rects_to_triangles(renderer))
+            flush_fills(renderer);
     }
     return ::SDL_SetRenderDrawColor(renderer->handle, r, g, b, a) == 0;
 }
@@ -635,7 +710,7 @@ bool SDL_RenderGeometry(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_
     for (int i = 0; i < num_vertices; ++i) opaque_ink = opaque_ink && vertices[i].color.a >= 1.0f;
     // Untextured triangles use the draw blend mode, as the fills do, and may join them where
     // the renderer draws both alike; textured ones use the texture's.
-    const bool joins_fills = !texture && renderer->shortcuts && !renderer->software;
+    const bool joins_fills = !texture && renderer->shortcuts && rects_to_triangles(renderer);
     if (!joins_fills) flush_fills(renderer);
     if (texture) {
         note_copy(renderer, texture, false, true, opaque_ink);
@@ -719,8 +794,14 @@ SDL_Texture* SDL_CreateTextureFromSurface(SDL_Renderer* renderer, SDL_Surface* s
     }
     ::SDL_Surface* source = detail::unwrap_surface(surface);
     // Knowing the texels opaque lets copies of the texture go unblended.
-    return adopt_texture(renderer, ::SDL_CreateTextureFromSurface(renderer->handle, source),
-                         source->format->format, renderer->shortcuts && surface_opaque(source));
+    bool opaque = false;
+    ::SDL_Texture* handle =
+        renderer->shortcuts ? copy_surface_in(renderer, source, &opaque) : nullptr;
+    if (!handle) {
+        handle = ::SDL_CreateTextureFromSurface(renderer->handle, source);
+        opaque = renderer->shortcuts && renderer->software && surface_opaque(source);
+    }
+    return adopt_texture(renderer, handle, source->format->format, opaque);
 }
 
 void SDL_DestroyTexture(SDL_Texture* texture) {
