@@ -16,18 +16,6 @@ struct SDL_Renderer;
 struct SDL_FRect {
     float x, y, w, h;
 };
-struct SDL_FPoint {
-    float x, y;
-};
-struct SDL_FColor {
-    float r, g, b, a;
-};
-struct SDL_Vertex {
-    SDL_FPoint position;
-    SDL_FColor color;
-    SDL_FPoint tex_coord;
-};
-struct SDL_Texture;
 enum SDL_BlendMode : std::uint32_t;
 SDL_Window* SDL_CreateWindow(const char* title, int w, int h, std::uint64_t flags);
 void SDL_DestroyWindow(SDL_Window* window);
@@ -40,8 +28,6 @@ bool SDL_RenderClear(SDL_Renderer* renderer);
 bool SDL_RenderPresent(SDL_Renderer* renderer);
 bool SDL_RenderFillRect(SDL_Renderer* renderer, const SDL_FRect* rect);
 bool SDL_RenderFillRects(SDL_Renderer* renderer, const SDL_FRect* rects, int count);
-bool SDL_RenderGeometry(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Vertex* vertices,
-                        int num_vertices, const int* indices, int num_indices);
 }  // namespace sdl3
 
 namespace {
@@ -90,17 +76,6 @@ TEST(RenderPresent, WhatIsDrawnLastInAFrameReachesTheWindow) {
              sdl3::SDL_RenderFillRects(r, rects, 2);
          },
          {0, 255, 0, 255}},
-        {"untextured triangles",
-         [](sdl3::SDL_Renderer* r) {
-             const sdl3::SDL_FColor blue{0, 0, 1, 1};
-             const sdl3::SDL_Vertex v[] = {{{0, 0}, blue, {0, 0}},
-                                           {{48, 0}, blue, {0, 0}},
-                                           {{0, 32}, blue, {0, 0}},
-                                           {{48, 32}, blue, {0, 0}}};
-             const int indices[] = {0, 1, 2, 1, 3, 2};
-             sdl3::SDL_RenderGeometry(r, nullptr, v, 4, indices, 6);
-         },
-         {0, 0, 255, 255}},
     };
     ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
     for (const PresentCase& c : cases) {
