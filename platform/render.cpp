@@ -816,6 +816,7 @@ void SDL_DestroyTexture(SDL_Texture* texture) {
     SDL_Renderer* renderer = texture->renderer;
     // SDL2 falls back to the window itself; the layer's record of the target must follow.
     if (renderer->target == texture) SDL_SetRenderTarget(renderer, nullptr);
+    flush_fills(renderer);  // SDL2 may send its queue, which must not pass the fills
     renderer->textures.erase(texture);
     ::SDL_DestroyTexture(texture->handle);
     delete texture;
@@ -877,10 +878,17 @@ bool SDL_SetTextureScaleMode(SDL_Texture* texture, SDL_ScaleMode mode) {
     // SDL2 also knows a "best" mode; SDL3 has only these two.
     if (mode != SDL_SCALEMODE_NEAREST && mode != SDL_SCALEMODE_LINEAR)
         return detail::fail_null("scaleMode");
-    // SDL2 changes the texture at once, not in its queue, so what is queued goes out first.
+    const auto wanted = static_cast<::SDL_ScaleMode>(mode);
+    ::SDL_ScaleMode now;
+    if (::SDL_GetTextureScaleMode(texture->handle, &now) == 0 && now == wanted) return true;
+    // SDL2 changes the texture at once, not in its queue, so draws of it still queued go out
+    // first (binding it through SDL2 sends them where there are any), after the fills.
     flush_fills(texture->renderer);
-    ::SDL_RenderFlush(texture->renderer->handle);
-    return set_scale_mode(texture->renderer, texture->handle, static_cast<::SDL_ScaleMode>(mode));
+    if (texture->renderer->software)
+        ::SDL_RenderFlush(texture->renderer->handle);
+    else
+        ::SDL_GL_BindTexture(texture->handle, nullptr, nullptr);
+    return set_scale_mode(texture->renderer, texture->handle, wanted);
 }
 
 bool SDL_GetTextureScaleMode(SDL_Texture* texture, SDL_ScaleMode* mode) {
