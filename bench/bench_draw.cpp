@@ -1,10 +1,13 @@
 // Text drawn from the cache against text rendered every frame, and filled shapes per
-// millisecond, all on a 1024x768 render target of the headless renderer.
+// millisecond, all on a 1024x768 render target of the headless renderer; and the layer's
+// drawing shortcuts against the plain path, as ratios measured side by side. Set
+// SDL_RENDER_DRIVER to pick the renderer.
 #include "engine/assets.h"
 #include "engine/color.h"
 #include "engine/core.h"
 #include "engine/display.h"
 #include "engine/draw.h"
+#include "platform/testing.h"  // the shortcuts' switch, for the plain path
 
 #include <chrono>
 #include <cmath>
@@ -234,5 +237,163 @@ void BM_PolygonFillStar(benchmark::State& state) {
     set_shape_counters(state, wall_began, cpu_began);
 }
 BENCHMARK(BM_PolygonFillStar)->Arg(12)->Arg(24)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+// ---- the shortcuts against the plain path ---------------------------------------------
+
+// A window and renderer of their own drawing into a 1024x768 target in the engine's format,
+// with the shortcuts on or off.
+struct Side {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* target = nullptr;
+    SDL_Texture* sprite = nullptr;  // 8x8, translucent edges, as a bullet
+
+    void open(bool shortcuts, SDL_Surface* sprite_pixels) {
+        sdl3::seam::set_render_shortcuts(shortcuts);
+        window = SDL_CreateWindow("shortcuts", 64, 64, 0);
+        renderer = window ? SDL_CreateRenderer(window, nullptr) : nullptr;
+        sdl3::seam::set_render_shortcuts(true);
+        if (!renderer) return;
+        target = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA8888, SDL_TEXTUREACCESS_TARGET,
+                                   target_width, target_height);
+        sprite = SDL_CreateTextureFromSurface(renderer, sprite_pixels);
+        SDL_SetRenderTarget(renderer, target);
+        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+    }
+};
+
+// The two sides, made once per process, and the images the cases draw.
+struct Sides {
+    Side side[2];  // shortcuts on, off
+    SDL_Surface* background = nullptr;
+};
+
+Sides& sides() {
+    static Sides s = [] {
+        Sides made;
+        start();  // SDL itself, as the game starts it
+        SDL_Surface* sprite = SDL_CreateSurface(8, 8, SDL_PIXELFORMAT_RGBA32);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x) {
+                auto* p = static_cast<std::uint8_t*>(sprite->pixels) + y * sprite->pitch + 4 * x;
+                const bool edge = x == 0 || y == 0 || x == 7 || y == 7;
+                p[0] = 255;
+                p[1] = static_cast<std::uint8_t>(30 * x);
+                p[2] = static_cast<std::uint8_t>(30 * y);
+                p[3] = edge ? 96 : 255;
+            }
+        made.background = SDL_CreateSurface(1024, 768, SDL_PIXELFORMAT_RGBA32);
+        for (int y = 0; y < 768; ++y) {
+            auto* row =
+                static_cast<std::uint8_t*>(made.background->pixels) + y * made.background->pitch;
+            for (int x = 0; x < 1024; ++x) {
+                row[4 * x] = static_cast<std::uint8_t>(x);
+                row[4 * x + 1] = static_cast<std::uint8_t>(y);
+                row[4 * x + 2] = static_cast<std::uint8_t>(x ^ y);
+                row[4 * x + 3] = 255;
+            }
+        }
+        made.side[0].open(true, sprite);
+        made.side[1].open(false, sprite);
+        SDL_DestroySurface(sprite);
+        return made;
+    }();
+    return s;
+}
+
+void flush(SDL_Renderer* renderer) {
+    const SDL_Rect pixel{0, 0, 1, 1};
+    SDL_DestroySurface(SDL_RenderReadPixels(renderer, &pixel));
+}
+
+SDL_FRect spot(int i, float w, float h) {
+    return {static_cast<float>((i * 37) % 1000) + 0.5f, static_cast<float>((i * 53) % 740) + 0.3f,
+            w, h};
+}
+
+void separate_fills(Side& s, bool one_colour) {
+    for (int i = 0; i < 2000; ++i) {
+        if (!one_colour || i == 0)
+            SDL_SetRenderDrawColor(s.renderer, static_cast<std::uint8_t>(i), 200, 80, 200);
+        const SDL_FRect r = spot(i, 6, 6);
+        SDL_RenderFillRect(s.renderer, &r);
+    }
+    flush(s.renderer);
+}
+
+void multi_rect_fills(Side& s) {
+    static std::vector<SDL_FRect> rows;
+    for (int c = 0; c < 20; ++c) {
+        rows.clear();
+        const SDL_FRect at = spot(c * 7, 0, 0);
+        for (int dy = -75; dy < 75; ++dy) {
+            const float half =
+                std::floor(std::sqrt(std::max(75.0f * 75.0f - float(dy * dy), 0.0f)));
+            rows.push_back({at.x - half, at.y + float(dy), 2 * half + 1, 1});
+        }
+        SDL_SetRenderDrawColor(s.renderer, static_cast<std::uint8_t>(c * 12), 160, 255, 255);
+        SDL_RenderFillRects(s.renderer, rows.data(), static_cast<int>(rows.size()));
+    }
+    flush(s.renderer);
+}
+
+void fills_between_copies(Side& s) {
+    for (int i = 0; i < 500; ++i) {
+        const SDL_FRect r = spot(i, 6, 6), d = spot(i + 1000, 8, 8);
+        SDL_SetRenderDrawColor(s.renderer, 255, static_cast<std::uint8_t>(i), 0, 255);
+        SDL_RenderFillRect(s.renderer, &r);
+        SDL_RenderTexture(s.renderer, s.sprite, nullptr, &d);
+    }
+    flush(s.renderer);
+}
+
+void texture_from_background(Side& s, SDL_Surface* background) {
+    SDL_DestroyTexture(SDL_CreateTextureFromSurface(s.renderer, background));
+}
+
+// One case drawn alternately with the shortcuts on and off; the counters give the CPU time
+// of each and their ratio (on over off: below 1 the shortcuts win).
+template <typename Draw>
+void run_against_plain(benchmark::State& state, Draw draw) {
+    Sides& all = sides();
+    if (!all.side[0].renderer || !all.side[1].renderer) {
+        state.SkipWithError("no renderer");
+        return;
+    }
+    for (Side& s : all.side) draw(s);  // warm
+    std::int64_t cpu[2] = {0, 0};
+    for (auto _ : state)
+        for (int k = 0; k < 2; ++k) {
+            const std::int64_t c0 = thread_cpu_ns();
+            draw(all.side[k]);
+            cpu[k] += thread_cpu_ns() - c0;
+        }
+    const auto n = static_cast<double>(state.iterations());
+    state.counters["shortcuts_us"] = static_cast<double>(cpu[0]) / n / 1e3;
+    state.counters["plain_us"] = static_cast<double>(cpu[1]) / n / 1e3;
+    state.counters["on_over_off"] = static_cast<double>(cpu[0]) / static_cast<double>(cpu[1]);
+    state.SetLabel(SDL_GetRendererName(all.side[0].renderer));
+}
+
+void BM_ShortcutSeparateFills(benchmark::State& state) {
+    const bool one_colour = state.range(0) == 1;
+    run_against_plain(state, [&](Side& s) { separate_fills(s, one_colour); });
+}
+BENCHMARK(BM_ShortcutSeparateFills)->ArgName("one_colour")->Arg(0)->Arg(1)->UseRealTime();
+
+void BM_ShortcutMultiRectFills(benchmark::State& state) {
+    run_against_plain(state, multi_rect_fills);
+}
+BENCHMARK(BM_ShortcutMultiRectFills)->UseRealTime();
+
+void BM_ShortcutFillsBetweenCopies(benchmark::State& state) {
+    run_against_plain(state, fills_between_copies);
+}
+BENCHMARK(BM_ShortcutFillsBetweenCopies)->UseRealTime();
+
+void BM_ShortcutTextureFromSurface(benchmark::State& state) {
+    run_against_plain(state, [](Side& s) { texture_from_background(s, sides().background); });
+}
+BENCHMARK(BM_ShortcutTextureFromSurface)->UseRealTime();
 
 }  // namespace

@@ -75,7 +75,7 @@ void BM_BusyFrameAgainstSdl2(benchmark::State& state) {
     frame_bench::start_recording();
     draw_ours(game);
     frame_bench::stop_recording();
-    if (!frame_bench::open_baseline(1024, 768)) {
+    if (!frame_bench::open_baseline(1024, 768, state.range(0) == 1)) {
         state.SkipWithError(SDL_GetError());
         return;
     }
@@ -107,6 +107,12 @@ void BM_BusyFrameAgainstSdl2(benchmark::State& state) {
     state.SetLabel(SDL_GetRendererName(yox::display::get_renderer()));
     fs::remove_all(scratch);
 }
-BENCHMARK(BM_BusyFrameAgainstSdl2)->Iterations(300)->Unit(benchmark::kMillisecond);
+// given_formats:0, the baseline's textures all in the native format; :1, in the program's.
+BENCHMARK(BM_BusyFrameAgainstSdl2)
+    ->ArgName("given_formats")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(300)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The baseline of the frame benchmark: SDL2 alone. Every SDL2 drawing call the program makes
 // while recording is captured (the calls are wrapped at link time), and the baseline replays
 // the same content on a renderer of its own in the cheapest form SDL2 allows: one geometry
-// call per run of fills, opaque copies without blending, targets in the native format.
+// call per run of fills, opaque copies without blending, and either every texture in the
+// native format (which blends a little differently) or each in the format the program gave.
 #include "bench/frame_baseline.h"
 
 #include <cstddef>
@@ -49,7 +50,9 @@ struct Command {
 };
 
 struct Image {
-    SDL_Surface* pixels = nullptr;  // null for a target
+    SDL_Surface* pixels = nullptr;             // in the native format; null for a target
+    SDL_Surface* given = nullptr;              // as the program gave it
+    Uint32 format = SDL_PIXELFORMAT_ARGB8888;  // of a target, as the program asked
     int w = 0, h = 0;
     bool opaque = false;
 };
@@ -156,7 +159,7 @@ SDL_Texture* __wrap_SDL_CreateTexture(SDL_Renderer* r, Uint32 format, int access
     SDL_Texture* t = __real_SDL_CreateTexture(r, format, access, w, h);
     if (t) {
         image_of[t] = static_cast<int>(images.size());
-        images.push_back({nullptr, w, h, true});  // a target, cleared opaque by the frame
+        images.push_back({nullptr, nullptr, format, w, h, true});  // cleared opaque each frame
     }
     return t;
 }
@@ -171,7 +174,8 @@ SDL_Texture* __wrap_SDL_CreateTextureFromSurface(SDL_Renderer* r, SDL_Surface* s
             for (int x = 0; x < copy->w && opaque; ++x) opaque = (row[x] >> 24) == 0xFF;
         }
         image_of[t] = static_cast<int>(images.size());
-        images.push_back({copy, surface->w, surface->h, opaque});
+        images.push_back({copy, SDL_DuplicateSurface(surface), SDL_PIXELFORMAT_ARGB8888, surface->w,
+                          surface->h, opaque});
     }
     return t;
 }
@@ -229,17 +233,19 @@ void stop_recording() { recording = false; }
 
 int recorded_commands() { return static_cast<int>(commands.size()); }
 
-bool open_baseline(int w, int h) {
+bool open_baseline(int w, int h, bool given_formats) {
     window =
         SDL_CreateWindow("baseline", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, w, h, 0);
     if (!window) return false;
     renderer = SDL_CreateRenderer(window, -1, 0);
     if (!renderer) return false;
     for (const Image& image : images) {
-        SDL_Texture* t = image.pixels
-                             ? __real_SDL_CreateTextureFromSurface(renderer, image.pixels)
-                             : __real_SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
-                                                        SDL_TEXTUREACCESS_TARGET, image.w, image.h);
+        SDL_Surface* pixels = given_formats ? image.given : image.pixels;
+        SDL_Texture* t =
+            pixels ? __real_SDL_CreateTextureFromSurface(renderer, pixels)
+                   : __real_SDL_CreateTexture(
+                         renderer, given_formats ? image.format : Uint32{SDL_PIXELFORMAT_ARGB8888},
+                         SDL_TEXTUREACCESS_TARGET, image.w, image.h);
         textures.push_back(t);
     }
     return true;

@@ -8,7 +8,8 @@ namespace frame_bench {
 void start_recording();
 void stop_recording();
 int recorded_commands();
-bool open_baseline(int w, int h);
+// With `given_formats`, each texture in the format the program gave rather than the native one.
+bool open_baseline(int w, int h, bool given_formats);
 void draw_baseline();
 void close_baseline();
 

@@ -32,7 +32,10 @@ struct SDL_Renderer {
     bool refit = true;
     std::unordered_set<SDL_Texture*> textures;  // freed with the renderer, as in SDL3
     bool software = false;
-    // Filled rectangles waiting to go to SDL2 as one geometry call, in the draw blend mode.
+    bool shortcuts = true;  // off only through the test seam: every call goes straight to SDL2
+    // Fills waiting to go to SDL2, all in the draw blend mode: triangles with their colours
+    // (not on the software renderer), then rectangles in the draw colour.
+    std::vector<::SDL_FRect> pending_rects;
     std::vector<::SDL_Vertex> pending_vertices;
     std::vector<int> pending_indices;
 };
@@ -65,6 +68,9 @@ SDL_Surface* wrap_surface(::SDL_Surface* surface);
 // only when it is a regular file: its descriptor, blocking again, and its size; -1 otherwise,
 // with errno set (ENODEV for a file of another kind).
 int open_regular_file(const char* path, int flags, long long* size);
+
+// Sends the fills the window's renderer still holds, before SDL2 sees the window change.
+void flush_window_fills(SDL_Window* window);
 
 // SDL2's device index of the joystick with that instance id, or -1 with an error.
 int device_index_of(SDL_JoystickID instance_id);

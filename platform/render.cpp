@@ -1,9 +1,14 @@
 #include "platform/backend.h"
+#include "platform/testing.h"  // the switch for the shortcuts
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
+
+#ifdef __SSE2__
+#include <emmintrin.h>  // the opacity test, four texels at a time
+#endif
 
 namespace sdl3 {
 namespace {
@@ -22,96 +27,83 @@ struct Fit {
     float scale_x, scale_y;
 };
 
+// Whether renderers created from now on take the layer's shortcuts (the test seam's switch).
+bool shortcuts_wanted = true;
+
 // Scratch copy of SDL_RenderGeometry's vertices in SDL2's layout, reused between calls,
 // and the index list handed on to the software renderer.
 std::vector<::SDL_Vertex> geometry_vertices;
+std::vector<::SDL_Vertex> geometry_flat;
 std::vector<int> geometry_indices;
 
-bool same_vertex(const ::SDL_Vertex& a, const ::SDL_Vertex& b) {
-    return a.position.x == b.position.x && a.position.y == b.position.y && a.color.r == b.color.r &&
-           a.color.g == b.color.g && a.color.b == b.color.b && a.color.a == b.color.a &&
-           a.tex_coord.x == b.tex_coord.x && a.tex_coord.y == b.tex_coord.y;
-}
-
-// Whether corners p and q complete the axis-aligned rectangle of which s-t is a diagonal.
-bool completes_rectangle(::SDL_FPoint s, ::SDL_FPoint t, ::SDL_FPoint p, ::SDL_FPoint q) {
-    if (s.x == t.x || s.y == t.y) return false;
-    auto at = [](::SDL_FPoint a, float x, float y) { return a.x == x && a.y == y; };
-    return (at(p, s.x, t.y) && at(q, t.x, s.y)) || (at(p, t.x, s.y) && at(q, s.x, t.y));
-}
-
-// SDL2's software renderer draws two triangles in a row that share two vertices as one
-// rectangle, and can take a shared vertex for the far corner: only a rectangle split along
-// its diagonal comes out right. Any other pair gets vertices of its own for the second
-// triangle, so the triangles are drawn as given. Appends the copies to `v`.
-void index_for_software(std::vector<::SDL_Vertex>& v, const int* indices, int count,
-                        std::vector<int>& out) {
-    out.clear();
-    for (int i = 0; i < count; i += 3) {
-        int k[3];
-        for (int j = 0; j < 3; ++j) k[j] = indices ? indices[i + j] : i + j;
-        if (i > 0) {
-            const int p[3] = {out[out.size() - 3], out[out.size() - 2], out[out.size() - 1]};
-            int match[3] = {-1, -1, -1}, shared = 0;
-            bool taken[3] = {false, false, false};
-            for (int j = 0; j < 3; ++j)
-                for (int m = 0; m < 3; ++m)
-                    if (!taken[m] &&
-                        (k[j] == p[m] || same_vertex(v[static_cast<std::size_t>(k[j])],
-                                                     v[static_cast<std::size_t>(p[m])]))) {
-                        match[j] = p[m];
-                        taken[m] = true;
-                        ++shared;
-                        break;
-                    }
-            bool rectangle = false;
-            if (shared == 2) {
-                int own = 0, far = 0, s0 = -1, s1 = -1;
-                for (int j = 0; j < 3; ++j)
-                    if (match[j] < 0)
-                        own = k[j];
-                    else
-                        (s0 < 0 ? s0 : s1) = match[j];
-                for (int m = 0; m < 3; ++m)
-                    if (!taken[m]) far = p[m];
-                auto at = [&](int index) { return v[static_cast<std::size_t>(index)].position; };
-                rectangle = completes_rectangle(at(s0), at(s1), at(own), at(far));
-            }
-            for (int j = 0; j < 3; ++j) {
-                if (rectangle) {
-                    if (match[j] >= 0) k[j] = match[j];
-                } else if (k[j] == p[0] || k[j] == p[1] || k[j] == p[2]) {
-                    const ::SDL_Vertex copy = v[static_cast<std::size_t>(k[j])];
-                    v.push_back(copy);
-                    k[j] = static_cast<int>(v.size()) - 1;
-                }
-            }
-        }
-        out.insert(out.end(), k, k + 3);
+// SDL2's software renderer draws two triangles in a row that share two indices (or, without
+// indices, two equal vertices) as one rectangle, in BLEND and with the corners' coordinates
+// truncated. Triangles of their own, one call each, are drawn as given; so are triangles
+// that share no index, which is how they go in one call.
+bool submit_geometry(SDL_Renderer* renderer, ::SDL_Texture* texture,
+                     const std::vector<::SDL_Vertex>& v, const int* indices, int count) {
+    if (!renderer->software)
+        return ::SDL_RenderGeometry(renderer->handle, texture, v.data(), static_cast<int>(v.size()),
+                                    indices, indices ? count : 0) == 0;
+    geometry_flat.clear();
+    for (int i = 0; i < count; ++i)
+        geometry_flat.push_back(v[static_cast<std::size_t>(indices ? indices[i] : i)]);
+    if (!renderer->shortcuts) {
+        bool ok = true;
+        for (int i = 0; i < count; i += 3)
+            ok = ::SDL_RenderGeometry(renderer->handle, texture,
+                                      &geometry_flat[static_cast<std::size_t>(i)], 3, nullptr,
+                                      0) == 0 &&
+                 ok;
+        return ok;
     }
-}
-
-// Hands triangles to SDL2, on the software renderer in a form it draws as given.
-bool submit_geometry(SDL_Renderer* renderer, ::SDL_Texture* texture, std::vector<::SDL_Vertex>& v,
-                     const int* indices, int count) {
-    if (renderer->software) {
-        index_for_software(v, indices, count, geometry_indices);
-        indices = geometry_indices.data();
+    if (geometry_indices.size() < static_cast<std::size_t>(count)) {
+        const int from = static_cast<int>(geometry_indices.size());
+        for (int i = from; i < count; ++i) geometry_indices.push_back(i);
     }
-    return ::SDL_RenderGeometry(renderer->handle, texture, v.data(), static_cast<int>(v.size()),
-                                indices, indices ? count : 0) == 0;
+    return ::SDL_RenderGeometry(renderer->handle, texture, geometry_flat.data(), count,
+                                geometry_indices.data(), count) == 0;
 }
 
 // Sends the waiting fills; every other SDL2 call that draws or changes what a fill means
 // comes after this.
 void flush_fills(SDL_Renderer* renderer) {
-    if (renderer->pending_indices.empty()) return;
-    submit_geometry(renderer, nullptr, renderer->pending_vertices, renderer->pending_indices.data(),
-                    static_cast<int>(renderer->pending_indices.size()));
-    renderer->pending_vertices.clear();
-    renderer->pending_indices.clear();
+    if (!renderer->pending_indices.empty()) {
+        ::SDL_RenderGeometry(renderer->handle, nullptr, renderer->pending_vertices.data(),
+                             static_cast<int>(renderer->pending_vertices.size()),
+                             renderer->pending_indices.data(),
+                             static_cast<int>(renderer->pending_indices.size()));
+        renderer->pending_vertices.clear();
+        renderer->pending_indices.clear();
+    }
+    if (!renderer->pending_rects.empty()) {
+        ::SDL_RenderFillRectsF(renderer->handle, renderer->pending_rects.data(),
+                               static_cast<int>(renderer->pending_rects.size()));
+        renderer->pending_rects.clear();
+    }
 }
 
+// Where the renderer draws rectangles as it draws two triangles, a few waiting rectangles
+// become triangles in the draw colour, so that fills of other colours, or triangles, can
+// join them; many go out as they are, which is cheaper. False where they must go out first.
+bool rects_to_triangles(SDL_Renderer* renderer) {
+    if (renderer->software || renderer->pending_rects.size() > 8) return false;
+    ::SDL_Color c;
+    ::SDL_GetRenderDrawColor(renderer->handle, &c.r, &c.g, &c.b, &c.a);
+    auto& v = renderer->pending_vertices;
+    for (const ::SDL_FRect& r : renderer->pending_rects) {
+        const int base = static_cast<int>(v.size());
+        v.push_back({{r.x, r.y}, c, {0, 0}});
+        v.push_back({{r.x + r.w, r.y}, c, {0, 0}});
+        v.push_back({{r.x + r.w, r.y + r.h}, c, {0, 0}});
+        v.push_back({{r.x, r.y + r.h}, c, {0, 0}});
+        for (int k : {0, 1, 2, 0, 2, 3}) renderer->pending_indices.push_back(base + k);
+    }
+    renderer->pending_rects.clear();
+    return true;
+}
+
+// Blend modes that leave an opaque destination opaque whatever the source's alpha.
 bool keeps_alpha(::SDL_BlendMode mode) {
     return mode == ::SDL_BLENDMODE_BLEND || mode == ::SDL_BLENDMODE_ADD ||
            mode == ::SDL_BLENDMODE_MOD || mode == ::SDL_BLENDMODE_MUL;
@@ -241,50 +233,100 @@ bool begin_drawing(SDL_Renderer* renderer) {
     return true;
 }
 
+// The bits of `mask` set in every one of the n texels, copying them to `to` on the way
+// when it is not null: the opacity test costs little more than the copy it rides on.
+Uint32 copy_and_test(Uint32* to, const Uint32* from, int n, Uint32 mask) {
+    int x = 0;
+#ifdef __SSE2__
+    __m128i all = _mm_set1_epi32(static_cast<int>(mask)), more = all;
+    for (; x + 8 <= n; x += 8) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x + 4));
+        if (to) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x), a);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x + 4), b);
+        }
+        all = _mm_and_si128(all, a);
+        more = _mm_and_si128(more, b);
+    }
+    all = _mm_and_si128(all, more);
+    alignas(16) Uint32 lanes[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), all);
+    mask &= lanes[0] & lanes[1] & lanes[2] & lanes[3];
+#endif
+    for (; x < n; ++x) {
+        if (to) to[x] = from[x];
+        mask &= from[x];
+    }
+    return mask;
+}
+
+const Uint32* surface_row(const ::SDL_Surface* surface, int y) {
+    return reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) +
+                                           static_cast<std::ptrdiff_t>(y) * surface->pitch);
+}
+
 // Whether every texel of the surface has alpha 255.
 bool surface_opaque(::SDL_Surface* surface) {
-    if (!surface) return false;
     if (!SDL_ISPIXELFORMAT_ALPHA(surface->format->format)) return !::SDL_HasColorKey(surface);
     if (surface->format->BytesPerPixel != 4 || ::SDL_HasColorKey(surface)) return false;
     const Uint32 amask = surface->format->Amask;
     if (SDL_MUSTLOCK(surface) && ::SDL_LockSurface(surface) != 0) return false;
     bool opaque = true;
-    for (int y = 0; y < surface->h && opaque; ++y) {
-        const auto* row =
-            reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) +
-                                            static_cast<std::ptrdiff_t>(y) * surface->pitch);
-        for (int x = 0; x < surface->w; ++x)
-            if ((row[x] & amask) != amask) {
-                opaque = false;
-                break;
-            }
-    }
+    for (int y = 0; y < surface->h && opaque; ++y)
+        opaque = copy_and_test(nullptr, surface_row(surface, y), surface->w, amask) == amask;
     if (SDL_MUSTLOCK(surface)) ::SDL_UnlockSurface(surface);
     return opaque;
 }
 
-// Queues rectangles as two triangles each in the current draw colour; empty ones are left to
-// SDL2, which draws them its own way.
+// On the software renderer a texture's texels are a surface in the texture's format, which a
+// streaming texture hands out: a surface in a format the renderer keeps is copied in and
+// tested for opacity in one pass, as SDL2 would copy it, with the surface's modes as SDL2
+// takes them. Null where that does not apply.
+::SDL_Texture* copy_surface_in(SDL_Renderer* renderer, ::SDL_Surface* source, bool* opaque) {
+    const ::SDL_PixelFormat* f = source->format;
+    if (!renderer->software || f->BytesPerPixel != 4 || !f->Amask || f->palette ||
+        ::SDL_HasColorKey(source) || SDL_MUSTLOCK(source))
+        return nullptr;
+    ::SDL_RendererInfo info;
+    if (::SDL_GetRendererInfo(renderer->handle, &info) != 0) return nullptr;
+    const ::Uint32* formats = info.texture_formats;
+    if (std::find(formats, formats + info.num_texture_formats, f->format) ==
+        formats + info.num_texture_formats)
+        return nullptr;
+    ::SDL_Texture* handle = ::SDL_CreateTexture(
+        renderer->handle, f->format, ::SDL_TEXTUREACCESS_STREAMING, source->w, source->h);
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (!handle || ::SDL_LockTexture(handle, nullptr, &pixels, &pitch) != 0) {
+        if (handle) ::SDL_DestroyTexture(handle);
+        return nullptr;
+    }
+    Uint32 all = f->Amask;
+    for (int y = 0; y < source->h; ++y)
+        all &= copy_and_test(reinterpret_cast<Uint32*>(static_cast<Uint8*>(pixels) +
+                                                       static_cast<std::ptrdiff_t>(y) * pitch),
+                             surface_row(source, y), source->w, f->Amask);
+    ::SDL_UnlockTexture(handle);
+    Uint8 r, g, b, a;
+    ::SDL_BlendMode mode;
+    ::SDL_GetSurfaceColorMod(source, &r, &g, &b);
+    ::SDL_SetTextureColorMod(handle, r, g, b);
+    ::SDL_GetSurfaceAlphaMod(source, &a);
+    ::SDL_SetTextureAlphaMod(handle, a);
+    ::SDL_GetSurfaceBlendMode(source, &mode);
+    ::SDL_SetTextureBlendMode(handle, mode);
+    *opaque = all == f->Amask;
+    return handle;
+}
+
+// Queues rectangles in the current draw colour, to go out as one multi-rectangle fill (which
+// also gives an empty one its one-pixel sliver on the software renderer).
 bool queue_fills(SDL_Renderer* renderer, const SDL_FRect* rects, int count) {
     if (count < 0) return detail::fail_null("count");
-    for (int i = 0; i < count; ++i)
-        if (!(rects[i].w > 0.0f && rects[i].h > 0.0f)) {
-            flush_fills(renderer);
-            return ::SDL_RenderFillRectsF(renderer->handle, sdl2(rects), count) == 0;
-        }
-    ::SDL_Color c;
-    ::SDL_GetRenderDrawColor(renderer->handle, &c.r, &c.g, &c.b, &c.a);
-    auto& v = renderer->pending_vertices;
-    auto& idx = renderer->pending_indices;
-    for (int i = 0; i < count; ++i) {
-        const SDL_FRect& r = rects[i];
-        const int base = static_cast<int>(v.size());
-        v.push_back({{r.x, r.y}, c, {0, 0}});
-        v.push_back({{r.x + r.w, r.y}, c, {0, 0}});
-        v.push_back({{r.x + r.w, r.y + r.h}, c, {0, 0}});
-        v.push_back({{r.x, r.y + r.h}, c, {0, 0}});
-        for (int k : {0, 1, 2, 0, 2, 3}) idx.push_back(base + k);
-    }
+    if (!renderer->shortcuts)
+        return ::SDL_RenderFillRectsF(renderer->handle, sdl2(rects), count) == 0;
+    renderer->pending_rects.insert(renderer->pending_rects.end(), sdl2(rects), sdl2(rects) + count);
     return true;
 }
 
@@ -306,6 +348,15 @@ bool check_texture(const SDL_Renderer* renderer, const SDL_Texture* texture) {
     return true;
 }
 
+// The GL renderers bind the texture to change its scale mode, behind their own record of
+// what is bound, so that a later copy may take the wrong texture; binding it through SDL2
+// puts the record right.
+bool set_scale_mode(SDL_Renderer* renderer, ::SDL_Texture* handle, ::SDL_ScaleMode mode) {
+    if (::SDL_SetTextureScaleMode(handle, mode) != 0) return false;
+    if (!renderer->software) ::SDL_GL_BindTexture(handle, nullptr, nullptr);
+    return true;
+}
+
 // `format` is the one asked for, whatever SDL2 keeps the texels in.
 SDL_Texture* adopt_texture(SDL_Renderer* renderer, ::SDL_Texture* handle, Uint32 format,
                            bool opaque) {
@@ -313,30 +364,20 @@ SDL_Texture* adopt_texture(SDL_Renderer* renderer, ::SDL_Texture* handle, Uint32
     int w = 0, h = 0;
     ::SDL_QueryTexture(handle, nullptr, nullptr, &w, &h);
     // SDL3 textures start out smooth; SDL2's follow a hint that defaults to nearest.
-    ::SDL_SetTextureScaleMode(handle, ::SDL_ScaleModeLinear);
+    set_scale_mode(renderer, handle, ::SDL_ScaleModeLinear);
     auto* texture = new SDL_Texture{handle, renderer, static_cast<SDL_PixelFormat>(format), w, h};
     texture->opaque = opaque;
     renderer->textures.insert(texture);
     return texture;
 }
 
-// SDL2's fast blits and fills are for ARGB8888 only, and every renderer takes it; the other
-// byte orders of the same channels are kept in it, which changes no channel's value.
-Uint32 backend_format(Uint32 format) {
-    switch (format) {
-        case ::SDL_PIXELFORMAT_RGBA8888:
-        case ::SDL_PIXELFORMAT_ABGR8888:
-        case ::SDL_PIXELFORMAT_BGRA8888:
-            return ::SDL_PIXELFORMAT_ARGB8888;
-        default:
-            return format;
-    }
-}
-
-// An opaque texture copied with plain blending, full alpha and no tint is drawn unblended,
-// which gives the same pixels for less work. Returns the mode to put back, or -1.
-int skip_blending(SDL_Texture* texture) {
-    if (!texture->opaque) return -1;
+// An opaque texture copied with plain blending, full alpha and no tint into a destination
+// that is opaque too is drawn unblended, which gives the same pixels for less work. Not when
+// turned: the edges of a turned copy are smoothed into partial alpha. Returns the mode to
+// put back, or -1.
+int skip_blending(SDL_Renderer* renderer, SDL_Texture* texture, bool turned) {
+    if (!renderer->shortcuts || turned || !texture->opaque) return -1;
+    if (renderer->target && !renderer->target->opaque) return -1;
     ::SDL_BlendMode mode;
     Uint8 r, g, b, a;
     if (::SDL_GetTextureBlendMode(texture->handle, &mode) != 0 || mode != ::SDL_BLENDMODE_BLEND)
@@ -351,15 +392,43 @@ void restore_blending(SDL_Texture* texture, int mode) {
     if (mode >= 0) ::SDL_SetTextureBlendMode(texture->handle, static_cast<::SDL_BlendMode>(mode));
 }
 
-// What a copy of the texture does to the target's opacity.
-void note_copy(SDL_Renderer* renderer, SDL_Texture* texture) {
-    SDL_Texture* target = renderer->target;
-    if (!target || !target->opaque) return;
+// Whether SDL2's software renderer may blend the texture into the target with its fast
+// pixel-alpha routines, which leave an opaque destination at alpha 254 under partial alpha:
+// both in 8888 layouts with the same colour masks, or with red and blue swapped from ARGB.
+bool blends_roughly(const SDL_Renderer* renderer, const SDL_Texture* texture) {
+    if (!renderer->software) return false;
+    Uint32 from = 0, to = 0;
+    ::SDL_QueryTexture(texture->handle, &from, nullptr, nullptr, nullptr);
+    ::SDL_QueryTexture(renderer->target->handle, &to, nullptr, nullptr, nullptr);
+    int bpp;
+    Uint32 sr, sg, sb, sa, dr, dg, db, da;
+    if (!::SDL_PixelFormatEnumToMasks(from, &bpp, &sr, &sg, &sb, &sa) || bpp != 32 ||
+        !::SDL_PixelFormatEnumToMasks(to, &bpp, &dr, &dg, &db, &da) || bpp != 32)
+        return true;  // not known: taken as rough
+    return sg == dg && ((sr == dr && sb == db) || (sr == db && sb == dr && sa == 0xff000000u));
+}
+
+// Whether drawing the texture can only leave an opaque target opaque: full-alpha texels not
+// turned (a turned copy leaves its corners, and its smoothed edges, as they come), or a blend
+// that keeps the destination's alpha exactly. Triangles take the texture's own blend mode;
+// unblended they may read past the texture's edge. `ink` is false when the vertex colours
+// bring alpha of their own.
+bool copy_keeps_opaque(const SDL_Renderer* renderer, SDL_Texture* texture, bool turned,
+                       bool triangles, bool ink) {
     ::SDL_BlendMode mode;
     Uint8 a = 0;
+    if (::SDL_GetTextureBlendMode(texture->handle, &mode) != 0) return false;
     ::SDL_GetTextureAlphaMod(texture->handle, &a);
-    if (::SDL_GetTextureBlendMode(texture->handle, &mode) != 0 ||
-        !(keeps_alpha(mode) || (texture->opaque && a == 255)))
+    const bool full_alpha = texture->opaque && a == 255 && ink && !turned;
+    if (mode == ::SDL_BLENDMODE_NONE) return full_alpha && !triangles;
+    if (mode == ::SDL_BLENDMODE_BLEND && !full_alpha) return !blends_roughly(renderer, texture);
+    return keeps_alpha(mode);
+}
+
+void note_copy(SDL_Renderer* renderer, SDL_Texture* texture, bool turned, bool triangles,
+               bool ink) {
+    SDL_Texture* target = renderer->target;
+    if (target && target->opaque && !copy_keeps_opaque(renderer, texture, turned, triangles, ink))
         target->opaque = false;
 }
 
@@ -409,6 +478,7 @@ SDL_Renderer* SDL_CreateRenderer(SDL_Window* window, const char* name) {
     ::SDL_RendererInfo info;
     renderer->software =
         ::SDL_GetRendererInfo(handle, &info) == 0 && (info.flags & ::SDL_RENDERER_SOFTWARE) != 0;
+    renderer->shortcuts = shortcuts_wanted;
     window->renderer = renderer;
     ::SDL_AddEventWatch(note_resize, renderer);
     return renderer;
@@ -507,6 +577,13 @@ SDL_Texture* SDL_GetRenderTarget(SDL_Renderer* renderer) {
 
 bool SDL_SetRenderDrawColor(SDL_Renderer* renderer, Uint8 r, Uint8 g, Uint8 b, Uint8 a) {
     if (!renderer) return detail::fail_null("renderer");
+    // Waiting rectangles take the draw colour when they go out.
+    if (!renderer->pending_rects.empty()) {
+        Uint8 r0, g0, b0, a0;
+        ::SDL_GetRenderDrawColor(renderer->handle, &r0, &g0, &b0, &a0);
+        if ((r != r0 || g != g0 || b != b0 || a != a0) && !rects_to_triangles(renderer))
+            flush_fills(renderer);
+    }
     return ::SDL_SetRenderDrawColor(renderer->handle, r, g, b, a) == 0;
 }
 
@@ -593,9 +670,9 @@ bool SDL_RenderFillRects(SDL_Renderer* renderer, const SDL_FRect* rects, int cou
 bool SDL_RenderTexture(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_FRect* src,
                        const SDL_FRect* dst) {
     if (!begin_drawing(renderer) || !check_texture(renderer, texture)) return false;
-    note_copy(renderer, texture);
+    note_copy(renderer, texture, false, false, true);
     ::SDL_Rect source;
-    const int blend = skip_blending(texture);
+    const int blend = skip_blending(renderer, texture, false);
     const int result =
         ::SDL_RenderCopyF(renderer->handle, texture->handle, source_rect(src, source), sdl2(dst));
     restore_blending(texture, blend);
@@ -606,9 +683,10 @@ bool SDL_RenderTextureRotated(SDL_Renderer* renderer, SDL_Texture* texture, cons
                               const SDL_FRect* dst, double angle, const SDL_FPoint* center,
                               SDL_FlipMode flip) {
     if (!begin_drawing(renderer) || !check_texture(renderer, texture)) return false;
-    note_copy(renderer, texture);
+    const bool turned = angle != 0.0;
+    note_copy(renderer, texture, turned, false, true);
     ::SDL_Rect source;
-    const int blend = skip_blending(texture);
+    const int blend = skip_blending(renderer, texture, turned);
     const int result =
         ::SDL_RenderCopyExF(renderer->handle, texture->handle, source_rect(src, source), sdl2(dst),
                             angle, sdl2(center), static_cast<::SDL_RendererFlip>(flip));
@@ -630,20 +708,20 @@ bool SDL_RenderGeometry(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_
             return detail::fail("Values of 'indices' out of bounds");
     bool opaque_ink = true;
     for (int i = 0; i < num_vertices; ++i) opaque_ink = opaque_ink && vertices[i].color.a >= 1.0f;
+    // Untextured triangles use the draw blend mode, as the fills do, and may join them where
+    // the renderer draws both alike; textured ones use the texture's.
+    const bool joins_fills = !texture && renderer->shortcuts && rects_to_triangles(renderer);
+    if (!joins_fills) flush_fills(renderer);
     if (texture) {
-        flush_fills(renderer);
-        note_copy(renderer, texture);
-        if (!texture->opaque || !opaque_ink) note_drawing(renderer, false);
+        note_copy(renderer, texture, false, true, opaque_ink);
+    } else if (renderer->software && !opaque_ink && renderer->target) {
+        renderer->target->opaque = false;  // its triangles blend alpha roughly
     } else {
         note_drawing(renderer, opaque_ink);
     }
-    // Untextured triangles join the waiting fills: both use the draw blend mode.
-    std::vector<::SDL_Vertex>& out = texture ? geometry_vertices : renderer->pending_vertices;
+    std::vector<::SDL_Vertex>& out = joins_fills ? renderer->pending_vertices : geometry_vertices;
     const int base = static_cast<int>(out.size());
-    if (&out == &geometry_vertices) {
-        flush_fills(renderer);
-        out.clear();
-    }
+    if (!joins_fills) out.clear();
     out.reserve(out.size() + static_cast<std::size_t>(num_vertices));
     for (int i = 0; i < num_vertices; ++i) {
         const SDL_Vertex& in = vertices[i];
@@ -652,7 +730,7 @@ bool SDL_RenderGeometry(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_
                         colour_byte(in.color.a)},
                        {in.tex_coord.x, in.tex_coord.y}});
     }
-    if (&out == &renderer->pending_vertices) {
+    if (joins_fills) {
         for (int i = 0; i < count; ++i)
             renderer->pending_indices.push_back(base + (indices ? indices[i] : i));
         return true;
@@ -701,9 +779,8 @@ SDL_Texture* SDL_CreateTexture(SDL_Renderer* renderer, SDL_PixelFormat format,
         detail::fail_null("renderer");
         return nullptr;
     }
-    return adopt_texture(
-        renderer, ::SDL_CreateTexture(renderer->handle, backend_format(format), access, w, h),
-        format, false);
+    return adopt_texture(renderer, ::SDL_CreateTexture(renderer->handle, format, access, w, h),
+                         format, false);
 }
 
 SDL_Texture* SDL_CreateTextureFromSurface(SDL_Renderer* renderer, SDL_Surface* surface) {
@@ -716,28 +793,15 @@ SDL_Texture* SDL_CreateTextureFromSurface(SDL_Renderer* renderer, SDL_Surface* s
         return nullptr;
     }
     ::SDL_Surface* source = detail::unwrap_surface(surface);
-    const Uint32 format = source->format->format;
-    // SDL2 keeps the surface's own format when it can, so a copy in the fast one is handed over.
-    ::SDL_Surface* converted = nullptr;
-    if (backend_format(format) != format && !::SDL_HasColorKey(source)) {
-        converted = ::SDL_ConvertSurfaceFormat(source, backend_format(format), 0);
-        if (converted) {
-            Uint8 r, g, b, a;
-            ::SDL_BlendMode mode;
-            ::SDL_GetSurfaceColorMod(source, &r, &g, &b);
-            ::SDL_SetSurfaceColorMod(converted, r, g, b);
-            ::SDL_GetSurfaceAlphaMod(source, &a);
-            ::SDL_SetSurfaceAlphaMod(converted, a);
-            ::SDL_GetSurfaceBlendMode(source, &mode);
-            ::SDL_SetSurfaceBlendMode(converted, mode);
-        }
+    // Knowing the texels opaque lets copies of the texture go unblended.
+    bool opaque = false;
+    ::SDL_Texture* handle =
+        renderer->shortcuts ? copy_surface_in(renderer, source, &opaque) : nullptr;
+    if (!handle) {
+        handle = ::SDL_CreateTextureFromSurface(renderer->handle, source);
+        opaque = renderer->shortcuts && renderer->software && surface_opaque(source);
     }
-    ::SDL_Surface* used = converted ? converted : source;
-    SDL_Texture* texture =
-        adopt_texture(renderer, ::SDL_CreateTextureFromSurface(renderer->handle, used), format,
-                      surface_opaque(used));
-    if (converted) ::SDL_FreeSurface(converted);
-    return texture;
+    return adopt_texture(renderer, handle, source->format->format, opaque);
 }
 
 void SDL_DestroyTexture(SDL_Texture* texture) {
@@ -752,6 +816,7 @@ void SDL_DestroyTexture(SDL_Texture* texture) {
     SDL_Renderer* renderer = texture->renderer;
     // SDL2 falls back to the window itself; the layer's record of the target must follow.
     if (renderer->target == texture) SDL_SetRenderTarget(renderer, nullptr);
+    flush_fills(renderer);  // SDL2 may send its queue, which must not pass the fills
     renderer->textures.erase(texture);
     ::SDL_DestroyTexture(texture->handle);
     delete texture;
@@ -813,7 +878,17 @@ bool SDL_SetTextureScaleMode(SDL_Texture* texture, SDL_ScaleMode mode) {
     // SDL2 also knows a "best" mode; SDL3 has only these two.
     if (mode != SDL_SCALEMODE_NEAREST && mode != SDL_SCALEMODE_LINEAR)
         return detail::fail_null("scaleMode");
-    return ::SDL_SetTextureScaleMode(texture->handle, static_cast<::SDL_ScaleMode>(mode)) == 0;
+    const auto wanted = static_cast<::SDL_ScaleMode>(mode);
+    ::SDL_ScaleMode now;
+    if (::SDL_GetTextureScaleMode(texture->handle, &now) == 0 && now == wanted) return true;
+    // SDL2 changes the texture at once, not in its queue, so draws of it still queued go out
+    // first (binding it through SDL2 sends them where there are any), after the fills.
+    flush_fills(texture->renderer);
+    if (texture->renderer->software)
+        ::SDL_RenderFlush(texture->renderer->handle);
+    else
+        ::SDL_GL_BindTexture(texture->handle, nullptr, nullptr);
+    return set_scale_mode(texture->renderer, texture->handle, wanted);
 }
 
 bool SDL_GetTextureScaleMode(SDL_Texture* texture, SDL_ScaleMode* mode) {
@@ -876,4 +951,17 @@ bool SDL_ConvertEventToRenderCoordinates(SDL_Renderer* renderer, SDL_Event* even
     return true;
 }
 
+namespace detail {
+
+void flush_window_fills(SDL_Window* window) {
+    if (window && window->renderer) flush_fills(window->renderer);
+}
+
+}  // namespace detail
+
+namespace seam {
+
+void set_render_shortcuts(bool on) { shortcuts_wanted = on; }
+
+}  // namespace seam
 }  // namespace sdl3

@@ -42,4 +42,9 @@ bool get_virtual_gamepad_rumble(SDL_JoystickID id, VirtualRumble* rumble);
 bool queue_system_drop(const char* payload, bool is_text);
 bool queue_system_key(int scancode, bool down);
 
+// Renderers created while the shortcuts are off send every drawing call to SDL2 at once, in
+// the plainest form SDL2 draws as given: no waiting fills, no unblended copies, no opacity
+// scan; on the software renderer one geometry call per triangle. On by default.
+void set_render_shortcuts(bool on);
+
 }  // namespace sdl3::seam

@@ -91,6 +91,8 @@ bool SDL_SetWindowSize(SDL_Window* window, int w, int h) {
     // SDL3 leaves fullscreen and maximised windows alone; SDL2 would un-maximise.
     if (::SDL_GetWindowFlags(window->handle) & (::SDL_WINDOW_FULLSCREEN | ::SDL_WINDOW_MAXIMIZED))
         return true;
+    // SDL2 resets the renderer's viewport as the window changes; waiting fills go out first.
+    detail::flush_window_fills(window);
     ::SDL_SetWindowSize(window->handle, w, h);
     return true;
 }
@@ -118,6 +120,7 @@ bool SDL_SetWindowIcon(SDL_Window* window, SDL_Surface* icon) {
 
 bool SDL_SetWindowFullscreen(SDL_Window* window, bool fullscreen) {
     if (!window) return detail::fail_null("window");
+    detail::flush_window_fills(window);
     return ::SDL_SetWindowFullscreen(
                window->handle, fullscreen ? Uint32{::SDL_WINDOW_FULLSCREEN_DESKTOP} : 0u) == 0;
 }

@@ -112,6 +112,13 @@ TEST_F(Render, PrimitivesLandOnTheirPixelsInATarget) {
          },
          {{1, 1}, {42, 40}},
          {{2, 2}, {43, 40}, {40, 41}}},
+        {"zero-width fill, as an empty gauge draws",
+         [](SDL_Renderer* r) {
+             const SDL_FRect rects[] = {{50, 20, 0, 5}, {54, 20, 3, 0}};
+             return SDL_RenderFillRects(r, rects, 2);
+         },
+         {{50, 20}, {50, 24}, {54, 20}, {56, 20}},
+         {{51, 20}, {50, 25}, {54, 21}, {57, 20}}},
         {"line",
          [](SDL_Renderer* r) { return SDL_RenderLine(r, 5, 40, 20, 40); },
          {{5, 40}, {12, 40}, {20, 40}},
@@ -185,8 +192,18 @@ TEST_F(Render, GeometryConvertsFloatColoursWithAndWithoutIndices) {
     EXPECT_EQ(pixel(pixels.get(), 36, 60), (Rgba{0, 0, 255, 255}));  // second triangle
     EXPECT_EQ(pixel(pixels.get(), 20, 50), clear_colour);
 
-    const int out_of_range[] = {0, 1, 7};
-    EXPECT_FALSE(SDL_RenderGeometry(renderer, nullptr, square, 4, out_of_range, 3));
+    // Indices run from 0 to one less than the vertex count.
+    struct IndexCase {
+        int last;
+        bool accepted;
+    };
+    for (const IndexCase& c :
+         {IndexCase{3, true}, IndexCase{4, false}, IndexCase{7, false}, IndexCase{-1, false}}) {
+        SCOPED_TRACE(c.last);
+        const int triangle_indices[] = {0, 1, c.last};
+        EXPECT_EQ(SDL_RenderGeometry(renderer, nullptr, square, 4, triangle_indices, 3),
+                  c.accepted);
+    }
     SDL_DestroyTexture(canvas);
 }
 
@@ -379,6 +396,44 @@ TEST_F(Render, RotatedCopyFlipsAndTurnsAboutTheCentre) {
     EXPECT_EQ(pixel(picked.get(), 7, 7), (Rgba{0, 255, 0, 255}));
     SDL_DestroyTexture(canvas);
     SDL_DestroyTexture(pair);
+}
+
+struct SourceCase {
+    SDL_FRect src;
+    SDL_Point first, last;  // the texels the copy starts and ends with
+};
+
+// SDL2 copies whole texels: each edge of a fractional source rounds to the nearest one, rows
+// as well as columns.
+TEST_F(Render, FractionalSourceRectanglesRoundEachEdge) {
+    const SourceCase cases[] = {
+        {{0.9f, 0, 1.2f, 1}, {1, 0}, {1, 0}},       {{0, 0.6f, 1, 1}, {0, 1}, {0, 1}},
+        {{1.4f, 2.5f, 1.2f, 1.4f}, {1, 3}, {2, 3}}, {{0.2f, 0.4f, 2.6f, 2.2f}, {0, 0}, {2, 2}},
+        {{2.5f, 1.2f, 1.4f, 0.6f}, {3, 1}, {3, 1}},
+    };
+    open(320, 240);
+    SDL_Texture* texels = target(4, 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) {
+            SDL_SetRenderDrawColor(renderer, Uint8(60 * x + 10), Uint8(60 * y + 10), 0, 255);
+            SDL_RenderPoint(renderer, float(x), float(y));
+        }
+    ASSERT_TRUE(SDL_SetTextureBlendMode(texels, SDL_BLENDMODE_NONE));
+    ASSERT_TRUE(SDL_SetTextureScaleMode(texels, SDL_SCALEMODE_NEAREST));
+    SDL_Texture* canvas = target(8, 8);
+    const auto texel = [](SDL_Point p) { return Rgba{60 * p.x + 10, 60 * p.y + 10, 0, 255}; };
+    for (const SourceCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.src.x) + "," + std::to_string(c.src.y) + " " +
+                     std::to_string(c.src.w) + "x" + std::to_string(c.src.h));
+        fill(clear_colour);
+        ASSERT_TRUE(SDL_RenderTexture(renderer, texels, &c.src, nullptr));
+        Surface pixels = read_pixels(renderer);
+        ASSERT_NE(pixels, nullptr);
+        EXPECT_EQ(pixel(pixels.get(), 0, 0), texel(c.first));
+        EXPECT_EQ(pixel(pixels.get(), 7, 7), texel(c.last));
+    }
+    SDL_DestroyTexture(canvas);
+    SDL_DestroyTexture(texels);
 }
 
 TEST_F(Render, TextureKeepsSizeAndSettings) {
