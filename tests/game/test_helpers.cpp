@@ -265,12 +265,12 @@ TEST_F(HighScore, AFileThatIsMendedIsUsedAgain) {
 
 TEST_F(HighScore, AFailedSaveWarnsWithThePathAndTheReason) {
     write("50");
-    // Root may write anywhere; a directory where the temporary file goes stops even root.
-    std::filesystem::create_directory(dir + "highscore.txt.tmp");
+    // Root may write anywhere; a directory where the lock file goes stops even root.
+    std::filesystem::create_directory(dir + "highscore.txt.lock");
     test_support::LogCapture log;
     highscore::save(100);
-    const std::string expected =
-        "Could not save best score " + dir + "highscore.txt: Is a directory";
+    const std::string expected = "Could not save best score " + dir + "highscore.txt: " + dir +
+                                 "highscore.txt.lock: Is a directory";
     EXPECT_EQ(log.take_warnings(), std::vector<std::string>{expected});
     EXPECT_EQ(contents(), "50");
     EXPECT_EQ(highscore::load(), 100);  // this run's best, though it could not be kept
