@@ -92,7 +92,7 @@ std::string write_temporary(const std::string& target, const std::string& data) 
     static unsigned sequence = 0;
     const std::string stem = target + ".tmp." + std::to_string(::getpid()) + ".";
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string path = stem + std::to_string(sequence++);
+        std::string path = stem + std::to_string(sequence++);
         SDL_IOStream* stream = SDL_IOFromFile(path.c_str(), "wbx");
         if (!stream) {
             std::error_code error;

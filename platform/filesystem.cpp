@@ -103,8 +103,12 @@ char* SDL_GetPrefPath(const char* org, const char* app) {
         const std::string directory = path.substr(0, at);
         if (::mkdir(directory.c_str(), 0700) != 0 && errno != EEXIST) {
             const std::string reason = std::strerror(errno);
-            detail::fail(
-                ("Couldn't create directory '" + directory + "': '" + reason + "'").c_str());
+            std::string message = "Couldn't create directory '";
+            message += directory;
+            message += "': '";
+            message += reason;
+            message += "'";
+            detail::fail(message.c_str());
             return nullptr;
         }
     }
