@@ -30,12 +30,7 @@ namespace fs = std::filesystem;
 
 using test_support::program_dir;
 
-fs::path make_temp_dir(const std::string& name) {
-    const fs::path dir = test_support::scratch_dir() / name;
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return fs::canonical(dir);
-}
+using test_support::make_temp_dir;
 
 TEST(Loading, FillsTheRegistriesNamesTheWindowAndHandsOverToTheTitle) {
     test_support::start_engine();

@@ -28,12 +28,7 @@ using test_support::Environment;
 using test_support::install_program;
 using test_support::Program;
 
-fs::path make_temp_dir(const std::string& name) {
-    const fs::path dir = test_support::scratch_dir() / name;
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return fs::canonical(dir);
-}
+using test_support::make_temp_dir;
 
 std::string read_bytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "tests/support/headless_game.h"  // program_dir
+#include "tests/support/scratch.h"
 
 #include <chrono>
 #include <csignal>
@@ -80,6 +81,14 @@ private:
     std::filesystem::path log_path;
     pid_t pid = -1;
 };
+
+// A fresh folder of the test's own, by its full path.
+inline std::filesystem::path make_temp_dir(const std::string& name) {
+    const std::filesystem::path dir = scratch_dir() / name;
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return std::filesystem::canonical(dir);
+}
 
 // A copy of the program with its assets beside it, except the files named.
 inline std::filesystem::path install_program(const std::filesystem::path& dir,
