@@ -6,12 +6,15 @@
 #include "tests/support/special_files.h"
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -364,6 +367,39 @@ TEST_F(HighScore, ConcurrentSaversNeverLoseOrLowerTheBest) {
         const std::string name = entry.path().filename().string();
         EXPECT_TRUE(name == "highscore.txt" || name == "highscore.txt.lock") << name;
     }
+}
+
+// Savers killed at any moment, over and over: whatever they leave, the file holds a score,
+// never less than any stored before.
+TEST_F(HighScore, SaversKilledMidSaveNeverLeaveTheFileEmptyOrLower) {
+    std::mt19937 random(77);
+    int last = 0;
+    for (int round = 0; round < 25; ++round) {
+        std::vector<pid_t> children;
+        for (int k = 0; k < 3; ++k) {
+            const unsigned seed = random();
+            const pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                yox::log::set_level(yox::log::Level::ERROR);
+                std::mt19937 own(seed);
+                for (;;) highscore::save(std::uniform_int_distribution<int>(1, 1000000)(own));
+            }
+            children.push_back(child);
+        }
+        std::this_thread::sleep_for(
+            std::chrono::microseconds(std::uniform_int_distribution<int>(500, 20000)(random)));
+        for (const pid_t child : children) ::kill(child, SIGKILL);
+        for (const pid_t child : children) ::waitpid(child, nullptr, 0);
+        if (!std::filesystem::exists(dir + "highscore.txt")) continue;
+        const std::string text = contents();
+        ASSERT_FALSE(text.empty()) << "round " << round;
+        const int value = std::stoi(text);
+        EXPECT_GE(value, last) << "round " << round;
+        last = std::max(last, value);
+    }
+    EXPECT_GT(last, 0);
+    EXPECT_EQ(highscore::load(), last);
 }
 
 // A file that is there but cannot be opened is told once, with the reason, and not taken for

@@ -73,6 +73,19 @@ TEST(Program, WithoutADisplaySaysSoAndStops) {
     fs::remove_all(dir);
 }
 
+// Any other failure of SDL's start carries SDL's own reason.
+TEST(Program, AnotherStartFailureCarriesSdlsReason) {
+    const fs::path dir = make_temp_dir("bad-driver");
+    install_program(dir, {});
+    const std::optional<Ending> end = run_to_end(dir, {{{"SDL_VIDEODRIVER", "nosuchdriver"}}, {}});
+    ASSERT_TRUE(end.has_value());
+    ASSERT_TRUE(WIFEXITED(end->status));
+    EXPECT_NE(WEXITSTATUS(end->status), 0);
+    EXPECT_NE(end->output.find("SDL_Init: nosuchdriver not available"), std::string::npos)
+        << end->output;
+    fs::remove_all(dir);
+}
+
 struct Damage {
     const char* what;
     const char* file;  // under assets/
