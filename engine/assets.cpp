@@ -16,6 +16,7 @@
 #include <unordered_map>
 
 #include <fcntl.h>     // the lock file's open
+#include <signal.h>    // kill(pid, 0): is a writer still running
 #include <sys/file.h>  // flock: SDL has no file locks
 #include <sys/stat.h>
 #include <unistd.h>  // getpid, for a temporary name of this process's own
@@ -151,6 +152,29 @@ SaveFile inspect_file(const std::string& path, std::size_t max_size) {
     }
     SDL_CloseIO(stream);
     return file;
+}
+
+// A writer killed mid-save leaves its temporary behind, never renamed. With the lock held,
+// those of processes no longer running are removed (a link among them is removed, not
+// followed).
+void remove_orphaned_temporaries(const std::string& path) {
+    namespace fs = std::filesystem;
+    const fs::path target(path);
+    const std::string prefix = target.filename().string() + ".tmp.";
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(target.parent_path(), error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(prefix, 0) != 0) continue;
+        const std::string rest = name.substr(prefix.size());  // "<pid>.<sequence>"
+        const std::size_t dot = rest.find('.');
+        if (dot == 0 || dot > 9 || dot == std::string::npos ||
+            rest.find_first_not_of("0123456789.") != std::string::npos)
+            continue;
+        const auto pid = static_cast<pid_t>(std::stol(rest.substr(0, dot)));
+        if (pid <= 0 || ::kill(pid, 0) == 0 || errno != ESRCH) continue;
+        std::error_code ignored;
+        fs::remove(entry.path(), ignored);
+    }
 }
 
 // An exclusive lock on `path`.lock for as long as it lives; the kernel drops it with the
@@ -361,6 +385,7 @@ bool update_save(const std::string& organisation, const std::string& application
     const std::string path = directory + file_name;
     const SaveLock lock(path);
     if (!lock.held()) return false;
+    remove_orphaned_temporaries(path);
     const std::optional<std::string> data = change(inspect_file(path, max_size));
     return !data || replace_file(path, *data);
 }

@@ -400,6 +400,13 @@ TEST_F(HighScore, SaversKilledMidSaveNeverLeaveTheFileEmptyOrLower) {
     }
     EXPECT_GT(last, 0);
     EXPECT_EQ(highscore::load(), last);
+    // The next save clears what the dead left behind.
+    highscore::save(last + 1);
+    EXPECT_EQ(contents(), std::to_string(last + 1));
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_TRUE(name == "highscore.txt" || name == "highscore.txt.lock") << name;
+    }
 }
 
 // A file that is there but cannot be opened is told once, with the reason, and not taken for
