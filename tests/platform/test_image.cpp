@@ -10,6 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>  // Mesa's OpenGL driver leaks what it allocates
+#endif
+
 // SDL2 beneath the layer, to write a JPEG fixture; its headers cannot share a file with the
 // layer's, so the few calls needed are declared here.
 namespace sdl2 {
@@ -333,6 +337,9 @@ TEST_F(Image, AHugeFileIsRefusedUnread) {
 // The renderer's largest texture, side by side: exactly that size loads, a pixel more does
 // not. The dummy driver's software renderer sets no limit; the offscreen one's OpenGL does.
 TEST(ImageAtTheTextureLimit, ExactlyTheLargestSideLoadsAndOneMoreIsRefused) {
+#if defined(__SANITIZE_ADDRESS__)
+    const __lsan::ScopedDisabler mesa_leaks;
+#endif
     ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
     ASSERT_TRUE(SDL_Init(SDL_INIT_VIDEO)) << SDL_GetError();
     SDL_Window* window = SDL_CreateWindow("limit", 64, 64, 0);
