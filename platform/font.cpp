@@ -85,14 +85,14 @@ std::uint32_t be32(const unsigned char* b) {
     return std::uint32_t{b[0]} << 24 | std::uint32_t{b[1]} << 16 | std::uint32_t{b[2]} << 8 | b[3];
 }
 
-// FreeType opens a font whose tables run past the end of the file and then draws nothing
-// from them; so every table of the (first) font in the file must lie within it. Formats
-// without a table directory are left to FreeType.
 bool is_sfnt(std::uint32_t version) {
     return version == 0x00010000u || version == 0x74727565u /* true */ ||
            version == 0x4F54544Fu /* OTTO */ || version == 0x74797031u /* typ1 */;
 }
 
+// FreeType opens a font whose tables run past the end of the file and then draws nothing
+// from them; so every table of the (first) font in the file must lie within it. Formats
+// without a table directory are left to FreeType.
 bool tables_fit(const FontFile& file) {
     const auto* bytes = static_cast<const unsigned char*>(file.data);
     const std::uint64_t size = file.size;
