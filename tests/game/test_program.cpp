@@ -58,32 +58,34 @@ std::optional<Ending> run_to_end(const fs::path& dir, const Environment& environ
     return Ending{*status, program.output()};
 }
 
-TEST(Program, WithoutADisplaySaysSoAndStops) {
-    const fs::path dir = make_temp_dir("no-display");
-    install_program(dir, {});
-    const std::optional<Ending> end =
-        run_to_end(dir, {{}, {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}});
-    ASSERT_TRUE(end.has_value());
-    ASSERT_TRUE(WIFEXITED(end->status));
-    EXPECT_NE(WEXITSTATUS(end->status), 0);
-    EXPECT_NE(end->output.find("SDL_Init: No display available: set DISPLAY or WAYLAND_DISPLAY, "
-                               "or SDL_VIDEODRIVER for a headless run"),
-              std::string::npos)
-        << end->output;
-    fs::remove_all(dir);
-}
-
-// Any other failure of SDL's start carries SDL's own reason.
-TEST(Program, AnotherStartFailureCarriesSdlsReason) {
-    const fs::path dir = make_temp_dir("bad-driver");
-    install_program(dir, {});
-    const std::optional<Ending> end = run_to_end(dir, {{{"SDL_VIDEODRIVER", "nosuchdriver"}}, {}});
-    ASSERT_TRUE(end.has_value());
-    ASSERT_TRUE(WIFEXITED(end->status));
-    EXPECT_NE(WEXITSTATUS(end->status), 0);
-    EXPECT_NE(end->output.find("SDL_Init: nosuchdriver not available"), std::string::npos)
-        << end->output;
-    fs::remove_all(dir);
+// Without a display the program says so and stops, instead of running unseen on a driver
+// without output; any other failure of SDL's start carries SDL's own reason.
+TEST(Program, AFailedStartSaysWhyAndStops) {
+    const struct {
+        const char* what;
+        Environment environment;
+        const char* message;
+    } cases[] = {
+        {"no display",
+         {{}, {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}},
+         "SDL_Init: No display available: set DISPLAY or WAYLAND_DISPLAY, or SDL_VIDEODRIVER for "
+         "a headless run"},
+        {"unknown driver",
+         {{{"SDL_VIDEODRIVER", "nosuchdriver"}}, {}},
+         "SDL_Init: nosuchdriver not available"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path dir = make_temp_dir("start" + std::to_string(n++));
+        install_program(dir, {});
+        const std::optional<Ending> end = run_to_end(dir, c.environment);
+        ASSERT_TRUE(end.has_value());
+        ASSERT_TRUE(WIFEXITED(end->status));
+        EXPECT_NE(WEXITSTATUS(end->status), 0);
+        EXPECT_NE(end->output.find(c.message), std::string::npos) << end->output;
+        fs::remove_all(dir);
+    }
 }
 
 struct Damage {
