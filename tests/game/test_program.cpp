@@ -80,7 +80,7 @@ TEST(Program, AFailedStartSaysWhyAndStops) {
         const fs::path dir = make_temp_dir("start" + std::to_string(n++));
         install_program(dir, {});
         const std::optional<Ending> end = run_to_end(dir, c.environment);
-        ASSERT_TRUE(end.has_value());
+        if (!end) continue;  // a failure already; the other cases still run
         ASSERT_TRUE(WIFEXITED(end->status));
         EXPECT_NE(WEXITSTATUS(end->status), 0);
         EXPECT_NE(end->output.find(c.message), std::string::npos) << end->output;
@@ -126,7 +126,7 @@ TEST(Program, ADamagedAssetEndsTheStartWithItsReason) {
             put_file(damaged, font.substr(0, what == "cut 50000" ? 50000 : 116000));
         }
         const std::optional<Ending> end = run_to_end(dir);
-        ASSERT_TRUE(end.has_value());
+        if (!end) continue;  // a failure already; the other cases still run
         ASSERT_TRUE(WIFEXITED(end->status));
         EXPECT_EQ(WEXITSTATUS(end->status), 255);
         EXPECT_NE(end->output.find(c.message + damaged.string() + ": " + c.reason),
