@@ -8,10 +8,18 @@
 #include "engine/sound.h"
 #include "engine/util.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>  // whether a file is there, removals with error codes
 #include <unordered_map>
+
+#include <fcntl.h>     // the lock file's open
+#include <signal.h>    // kill(pid, 0): is a writer still running
+#include <sys/file.h>  // flock: SDL has no file locks
+#include <sys/stat.h>
+#include <unistd.h>  // getpid, for a temporary name of this process's own
 
 namespace yox::assets {
 namespace {
@@ -51,7 +59,7 @@ std::shared_ptr<MIX_Audio> load_audio(const std::string& path, bool predecode,
                                       const char* failure) {
     const std::string full = get_path(path);
     MIX_Audio* audio = MIX_LoadAudio(sound::get_mixer(), full.c_str(), predecode);
-    if (!audio) util::abort_on_error(failure + full);
+    if (!audio) util::abort_on_error(failure + full + ": " + SDL_GetError());
     return std::shared_ptr<MIX_Audio>(audio, AudioDeleter{sound::_get_session()});
 }
 
@@ -78,15 +86,131 @@ SDL_Renderer* require_renderer() {
     return renderer;
 }
 
-// Writes the data and makes it durable before the caller renames the file into place.
-bool write_synced(const std::string& path, const std::string& data) {
-    SDL_IOStream* stream = SDL_IOFromFile(path.c_str(), "wb");
-    if (!stream) return false;
-    const bool written = SDL_WriteIO(stream, data.data(), data.size()) == data.size();
-    const bool synced = written && SDL_FlushIO(stream);
-    const bool closed = SDL_CloseIO(stream);
-    return written && synced && closed;
+// Writes the data to a new file of this writer's own beside `target` and makes it durable,
+// for the caller to rename into place; "" on failure. Created exclusively, so a name that
+// another writer or a planted link holds is passed over, never opened.
+std::string write_temporary(const std::string& target, const std::string& data) {
+    static unsigned sequence = 0;
+    const std::string stem = target + ".tmp." + std::to_string(::getpid()) + ".";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string path = stem + std::to_string(sequence++);
+        SDL_IOStream* stream = SDL_IOFromFile(path.c_str(), "wbx");
+        if (!stream) {
+            std::error_code error;
+            if (std::filesystem::exists(std::filesystem::symlink_status(path, error))) continue;
+            return {};
+        }
+        const bool written = SDL_WriteIO(stream, data.data(), data.size()) == data.size();
+        const bool synced = written && SDL_FlushIO(stream);
+        const bool closed = SDL_CloseIO(stream);
+        if (written && synced && closed) return path;
+        const std::string reason = SDL_GetError();
+        std::error_code ignored;
+        std::filesystem::remove(path, ignored);
+        SDL_SetError(reason.c_str());
+        return {};
+    }
+    SDL_SetError(("No free name for a temporary file beside " + target).c_str());
+    return {};
 }
+
+bool replace_file(const std::string& target, const std::string& data) {
+    const std::string temporary = write_temporary(target, data);
+    if (temporary.empty()) return false;
+    if (SDL_RenamePath(temporary.c_str(), target.c_str())) return true;
+    // The target is left alone whatever happened: it may be the only good copy.
+    const std::string reason = SDL_GetError();
+    std::error_code ignored;
+    std::filesystem::remove(temporary, ignored);
+    SDL_SetError(reason.c_str());
+    return false;
+}
+
+SaveFile inspect_file(const std::string& path, std::size_t max_size) {
+    SaveFile file;
+    SDL_IOStream* stream = SDL_IOFromFile(path.c_str(), "rb");
+    if (!stream) {
+        // A missing file is the normal first run; anything else in its place is a problem.
+        std::error_code error;
+        if (std::filesystem::exists(std::filesystem::symlink_status(path, error))) {
+            file.found = true;
+            file.problem = SDL_GetError();
+        }
+        return file;
+    }
+    file.found = true;
+    const std::int64_t size = SDL_GetIOSize(stream);
+    if (size < 0) {
+        file.problem = SDL_GetError();
+    } else if (static_cast<std::uint64_t>(size) > max_size) {
+        file.problem = max_size >= (std::size_t{1} << 20)
+                           ? "larger than " + std::to_string(max_size >> 20) + " MiB"
+                           : "larger than " + std::to_string(max_size >> 10) + " KiB";
+    } else {
+        file.data.resize(static_cast<std::size_t>(size));
+        file.data.resize(SDL_ReadIO(stream, file.data.data(), file.data.size()));
+    }
+    SDL_CloseIO(stream);
+    return file;
+}
+
+// A writer killed mid-save leaves its temporary behind, never renamed. With the lock held,
+// those of processes no longer running are removed (a link among them is removed, not
+// followed).
+void remove_orphaned_temporaries(const std::string& path) {
+    namespace fs = std::filesystem;
+    const fs::path target(path);
+    const std::string prefix = target.filename().string() + ".tmp.";
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(target.parent_path(), error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(prefix, 0) != 0) continue;
+        const std::string rest = name.substr(prefix.size());  // "<pid>.<sequence>"
+        const std::size_t dot = rest.find('.');
+        if (dot == 0 || dot > 9 || dot == std::string::npos ||
+            rest.find_first_not_of("0123456789.") != std::string::npos)
+            continue;
+        const auto pid = static_cast<pid_t>(std::stol(rest.substr(0, dot)));
+        if (pid <= 0 || ::kill(pid, 0) == 0 || errno != ESRCH) continue;
+        std::error_code ignored;
+        fs::remove(entry.path(), ignored);
+    }
+}
+
+// An exclusive lock on `path`.lock for as long as it lives; the kernel drops it with the
+// process. The target itself cannot carry the lock: each update renames a new file onto it.
+class SaveLock {
+public:
+    explicit SaveLock(const std::string& path) {
+        const std::string lock_path = path + ".lock";
+        fd =
+            ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+        struct stat info {};
+        if (fd >= 0 && (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))) {
+            ::close(fd);
+            fd = -1;
+            errno = ENODEV;
+        }
+        int result = -1;
+        while (fd >= 0 && (result = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
+        }
+        if (fd < 0 || result != 0) {
+            const char* reason = errno == ENODEV ? "not a regular file" : std::strerror(errno);
+            SDL_SetError((lock_path + ": " + reason).c_str());
+            if (fd >= 0) ::close(fd);
+            fd = -1;
+        }
+    }
+    ~SaveLock() {
+        if (fd >= 0) ::close(fd);
+    }
+    SaveLock(const SaveLock&) = delete;
+    SaveLock& operator=(const SaveLock&) = delete;
+    bool held() const { return fd >= 0; }
+
+private:
+    int fd = -1;
+};
 
 }  // namespace
 
@@ -98,14 +222,15 @@ std::string get_path(const std::string& relative) {
 std::shared_ptr<SDL_Texture> load_texture(const std::string& path) {
     const std::string full = get_path(path);
     SDL_Texture* texture = IMG_LoadTexture(display::get_renderer(), full.c_str());
-    if (!texture) util::abort_on_error("Failed to load texture: " + full);
+    // The layer's reason (too large, cut short, not a regular file, ...) is what to mend.
+    if (!texture) util::abort_on_error("Failed to load texture: " + full + ": " + SDL_GetError());
     return own_texture(texture, ScaleMode::NEAREST);
 }
 
 std::shared_ptr<TTF_Font> load_font(const std::string& path, float size, FontStyle style) {
     const std::string full = get_path(path);
     TTF_Font* font = TTF_OpenFont(full.c_str(), size);
-    if (!font) util::abort_on_error("Failed to load font: " + full);
+    if (!font) util::abort_on_error("Failed to load font: " + full + ": " + SDL_GetError());
     if (style == FontStyle::PIXEL) TTF_SetFontHinting(font, TTF_HINTING_MONO);
     return std::shared_ptr<TTF_Font>(font, delete_font);
 }
@@ -233,41 +358,36 @@ std::string read_save(const std::string& organisation, const std::string& applic
     const std::string directory = get_save_path(organisation, application);
     if (directory.empty()) return {};
     const std::string path = directory + file_name;
-    SDL_IOStream* stream = SDL_IOFromFile(path.c_str(), "rb");
-    if (!stream) {
-        // A missing file is the normal first run; anything else in its place is worth a word.
-        std::error_code error;
-        if (std::filesystem::exists(std::filesystem::symlink_status(path, error)))
-            log::warn("Could not read save file {}: {}", path, SDL_GetError());
-        return {};
-    }
-    const std::int64_t size = SDL_GetIOSize(stream);
-    std::string content;
-    if (size < 0 || size > static_cast<std::int64_t>(MAX_SAVE_SIZE)) {
-        log::warn("Could not read save file {}: {}", path,
-                  size < 0 ? SDL_GetError() : "larger than 16 MiB");
-    } else {
-        content.resize(static_cast<std::size_t>(size));
-        content.resize(SDL_ReadIO(stream, content.data(), content.size()));
-    }
-    SDL_CloseIO(stream);
-    return content;
+    const SaveFile file = inspect_file(path, MAX_SAVE_SIZE);
+    if (!file.problem.empty()) log::warn("Could not read save file {}: {}", path, file.problem);
+    return file.data;
 }
 
 bool write_save(const std::string& organisation, const std::string& application,
                 const std::string& file_name, const std::string& data) {
     const std::string directory = get_save_path(organisation, application);
     if (directory.empty()) return false;
-    const std::string target = directory + file_name;
-    const std::string temporary = target + ".tmp";
-    if (!write_synced(temporary, data)) return false;
-    if (SDL_RenamePath(temporary.c_str(), target.c_str())) return true;
-    // The target is left alone whatever happened: it may be the only good copy.
-    const std::string reason = SDL_GetError();
-    std::error_code ignored;
-    std::filesystem::remove(temporary, ignored);
-    SDL_SetError(reason.c_str());
-    return false;
+    return replace_file(directory + file_name, data);
+}
+
+SaveFile inspect_save(const std::string& organisation, const std::string& application,
+                      const std::string& file_name, std::size_t max_size) {
+    const std::string directory = get_save_path(organisation, application);
+    if (directory.empty()) return {};
+    return inspect_file(directory + file_name, max_size);
+}
+
+bool update_save(const std::string& organisation, const std::string& application,
+                 const std::string& file_name, std::size_t max_size,
+                 const std::function<std::optional<std::string>(const SaveFile&)>& change) {
+    const std::string directory = get_save_path(organisation, application);
+    if (directory.empty()) return false;
+    const std::string path = directory + file_name;
+    const SaveLock lock(path);
+    if (!lock.held()) return false;
+    remove_orphaned_temporaries(path);
+    const std::optional<std::string> data = change(inspect_file(path, max_size));
+    return !data || replace_file(path, *data);
 }
 
 }  // namespace yox::assets

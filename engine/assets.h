@@ -7,7 +7,9 @@
 #include "platform/sdl.h"
 
 #include <cstddef>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace yox::assets {
@@ -56,9 +58,28 @@ inline constexpr std::size_t MAX_SAVE_SIZE = std::size_t{16} << 20;
 // MAX_SAVE_SIZE bytes is read; any other file in its place is refused with a warning.
 std::string read_save(const std::string& organisation, const std::string& application,
                       const std::string& file_name);
-// Replaces the file atomically: the data goes to a synced temporary file, then a rename
-// that is synced too. On failure the old file is left as it was and SDL_GetError tells why.
+// Replaces the file atomically: the data goes to a synced temporary file of this writer's
+// own, created new (never through a link), then a rename that is synced too. On failure the
+// old file is left as it was and SDL_GetError tells why.
 bool write_save(const std::string& organisation, const std::string& application,
                 const std::string& file_name, const std::string& data);
+
+// A save file as found: whether it is there, its bytes, and why it could not be read.
+struct SaveFile {
+    bool found = false;
+    std::string data;
+    std::string problem;  // empty when it was read or is missing
+};
+// Reads the file as read_save does, with nothing logged; a file of more than `max_size`
+// bytes is refused unread.
+SaveFile inspect_save(const std::string& organisation, const std::string& application,
+                      const std::string& file_name, std::size_t max_size = MAX_SAVE_SIZE);
+// Read, change, write, while holding a lock on the file that every other update of it
+// waits for (the kernel drops it if the process dies). `change` gets the file as found and
+// returns its new content, or nothing to leave it as it is. False with SDL_GetError set when
+// the lock or the write failed.
+bool update_save(const std::string& organisation, const std::string& application,
+                 const std::string& file_name, std::size_t max_size,
+                 const std::function<std::optional<std::string>(const SaveFile&)>& change);
 
 }  // namespace yox::assets

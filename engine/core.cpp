@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 
 namespace yox::core {
 namespace {
@@ -21,7 +22,9 @@ std::uint64_t last_update_ns = 0;
 bool exiting = false;
 
 void start_common() {
-    if (!SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMEPAD)) util::abort_on_error("SDL_Init");
+    // SDL's reason, for instance that there is no display, is the one thing the user can act on.
+    if (!SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMEPAD))
+        util::abort_on_error(std::string("SDL_Init: ") + SDL_GetError());
     config::_init();
     // Every hint before the audio thread starts: SDL2's hints are not thread-safe.
     display::_configure();

@@ -1,6 +1,7 @@
 #include "engine/display.h"
 
 #include "engine/config.h"
+#include "engine/core.h"  // fit_aspect
 #include "engine/draw.h"
 #include "engine/internal.h"
 #include "engine/log.h"
@@ -33,12 +34,28 @@ void read_overrides() {
     }
 }
 
+// The scaled size, shrunk to the largest of the same shape that fits the display's usable
+// area: a configured scale the display cannot hold would make a window of gigabytes that
+// no one sees.
+Vec2<int> fit_to_display(Vec2<int> size) {
+    SDL_Rect usable{};
+    if (!SDL_GetDisplayUsableBounds(SDL_GetPrimaryDisplay(), &usable)) return size;
+    if (size.x <= usable.w && size.y <= usable.h) return size;
+    Vec2<int> fitted;
+    if (!core::fit_aspect({usable.w, usable.h}, size, fitted) || fitted.x < 1 || fitted.y < 1)
+        return size;
+    return fitted;
+}
+
 // Steps shared by both start-ups: scale and the window itself.
 void create_window(int width, int height, int scale, SDL_WindowFlags extra_flags) {
     if (scale_override) scale = *scale_override;
     SDL_WindowFlags flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIGH_PIXEL_DENSITY | extra_flags;
     if (fullscreen_override.value_or(false)) flags |= SDL_WINDOW_FULLSCREEN;
-    window = SDL_CreateWindow("", width * scale, height * scale, flags);
+    // The scale the program asks for is its own choice; the user's may outgrow the display.
+    const Vec2<int> scaled{width * scale, height * scale};
+    const Vec2<int> size = scale_override ? fit_to_display(scaled) : scaled;
+    window = SDL_CreateWindow("", size.x, size.y, flags);
     if (!window) util::abort_on_error("WINDOW");
 }
 

@@ -1,7 +1,8 @@
 // The best-score file as any bytes, read back by the game's loader, then saved over.
 // Protects against: overflowing or negative numbers read as scores, reads past the file's
 // content, exceptions escaping the stream extraction, a failed read reported as a score,
-// and a file that holds no score being written over (it may be a damaged best score).
+// a file that holds no score being written over (it may be a damaged best score), and a
+// stored score lowered by a save.
 #include "engine/assets.h"
 #include "engine/log.h"
 #include "fuzz/support.h"
@@ -61,16 +62,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                        text.find_first_not_of("0123456789") == std::string_view::npos;
     if (plain) FUZZ_CHECK(score == std::stoi(std::string(text)));
 
-    // Saving 0 leaves nothing behind in memory that could change a later input's score.
+    // Saving 0 never lowers a score and never replaces a file without one; nor does it leave
+    // anything behind in memory that could change a later input's score.
     highscore::save(0);
-    const std::string after = read_back();
-    FUZZ_CHECK(after == bytes || after == "0");
-    if (plain || score > 0) FUZZ_CHECK(after == "0");  // a file with a score is replaced
-    // A file whose first non-blank is no digit or sign holds no score and is kept.
-    const std::size_t first = text.find_first_not_of(" \t\n\v\f\r");
-    const bool no_number =
-        first == std::string_view::npos ||
-        std::string_view("0123456789+-").find(text[first]) == std::string_view::npos;
-    if (no_number) FUZZ_CHECK(after == bytes);
+    FUZZ_CHECK(read_back() == bytes);
+    // A higher score replaces a file that holds one.
+    if (plain && score < 999999999) {
+        highscore::save(score + 1);
+        FUZZ_CHECK(read_back() == std::to_string(score + 1));
+    }
     return 0;
 }

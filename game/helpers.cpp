@@ -8,7 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <filesystem>  // whether the file is there and what it is
+#include <optional>
 #include <sstream>
 #include <utility>
 
@@ -47,7 +47,7 @@ constexpr const char* SAVE_ORGANISATION = "quillora";
 constexpr const char* SAVE_APPLICATION = "varnok";
 constexpr const char* SAVE_FILE = "highscore.txt";
 // A best score is a few digits; a bigger file is not one and is not read.
-constexpr std::uintmax_t MAX_SCORE_FILE_SIZE = 4096;
+constexpr std::size_t MAX_SCORE_FILE_SIZE = 4096;
 
 // The file's path; "" when there is no per-user directory.
 std::string highscore_path() {
@@ -60,18 +60,10 @@ struct ScoreReading {
     std::string problem;  // why the file must be left alone; empty when missing or a score
 };
 
-ScoreReading read_score(const std::string& path) {
-    namespace fs = std::filesystem;
-    std::error_code error;
-    const fs::file_status status = fs::status(path, error);
-    if (status.type() == fs::file_type::not_found) return {};
-    if (error) return {0, error.message()};
-    if (status.type() != fs::file_type::regular) return {0, "not a regular file"};
-    const std::uintmax_t size = fs::file_size(path, error);
-    if (error) return {0, error.message()};
-    if (size > MAX_SCORE_FILE_SIZE) return {0, "larger than 4 KiB"};
-
-    std::string text = yox::assets::read_save(SAVE_ORGANISATION, SAVE_APPLICATION, SAVE_FILE);
+ScoreReading read_score(const yox::assets::SaveFile& file) {
+    if (!file.problem.empty()) return {0, file.problem};
+    if (!file.found) return {};
+    std::string text = file.data;
     // Editors may put a byte-order mark in front.
     if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
     std::istringstream in(text);
@@ -170,7 +162,8 @@ namespace highscore {
 int load() {
     const std::string path = highscore_path();
     if (path.empty()) return 0;
-    const ScoreReading reading = read_score(path);
+    const ScoreReading reading = read_score(yox::assets::inspect_save(
+        SAVE_ORGANISATION, SAVE_APPLICATION, SAVE_FILE, MAX_SCORE_FILE_SIZE));
     note_problem(path, reading.problem);
     return std::max(reading.score, unsaved_best(path));
 }
@@ -181,14 +174,22 @@ void save(int score) {
         yox::log::warn("Could not save best score {}: {}", SAVE_FILE, SDL_GetError());
         return;
     }
-    const ScoreReading reading = read_score(path);
+    // Read again under the lock: another instance may have stored a better score since.
+    ScoreReading reading;
+    const bool saved = yox::assets::update_save(
+        SAVE_ORGANISATION, SAVE_APPLICATION, SAVE_FILE, MAX_SCORE_FILE_SIZE,
+        [&](const yox::assets::SaveFile& file) -> std::optional<std::string> {
+            reading = read_score(file);
+            if (!reading.problem.empty() || (file.found && reading.score >= score))
+                return std::nullopt;
+            return std::to_string(score);
+        });
     note_problem(path, reading.problem);
     if (!reading.problem.empty()) {
         keep_unsaved(path, score);
         return;
     }
-    if (!yox::assets::write_save(SAVE_ORGANISATION, SAVE_APPLICATION, SAVE_FILE,
-                                 std::to_string(score))) {
+    if (!saved) {
         yox::log::warn("Could not save best score {}: {}", path, SDL_GetError());
         keep_unsaved(path, score);
     }

@@ -36,7 +36,9 @@ namespace highscore {
 // this process could not store there. A missing file is 0; a file that cannot be read or
 // holds no score is warned about once and is never written over.
 int load();
-// Warns with the path and the reason when the score cannot be stored.
+// Stores the score when it beats the file's, read again under the file's lock so that
+// another instance's better score is never undone. Warns with the path and the reason when
+// the score cannot be stored.
 void save(int score);
 
 }  // namespace highscore

@@ -68,6 +68,9 @@ SDL_Surface* wrap_surface(::SDL_Surface* surface);
 // only when it is a regular file: its descriptor, blocking again, and its size; -1 otherwise,
 // with errno set (ENODEV for a file of another kind).
 int open_regular_file(const char* path, int flags, long long* size);
+// The whole of the regular file at `path`, as SDL_LoadFile gives it, refused unread when it
+// holds more than `max_size` bytes; null with the reason as the error otherwise.
+void* load_regular_file(const char* path, std::size_t max_size, std::size_t* datasize);
 
 // Sends the fills the window's renderer still holds, before SDL2 sees the window change.
 void flush_window_fills(SDL_Window* window);

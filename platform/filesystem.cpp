@@ -1,26 +1,34 @@
 #include "platform/backend.h"
 
 #include <cerrno>
-#include <cstdio>  // rename
+#include <cstdint>  // SIZE_MAX
+#include <cstdio>   // rename
 #include <cstring>
 #include <filesystem>
 #include <string>
 
-#include <fcntl.h>   // open the directory to sync it
-#include <unistd.h>  // fsync, close
+#include <fcntl.h>     // open the directory to sync it
+#include <sys/stat.h>  // mkdir
+#include <unistd.h>    // fsync, close
 
 namespace sdl3 {
 
-void* SDL_LoadFile(const char* path, std::size_t* datasize) {
-    if (!path) {
-        detail::fail_null("file");
-        return nullptr;
-    }
+namespace detail {
+
+void* load_regular_file(const char* path, std::size_t max_size, std::size_t* datasize) {
     // The stream refuses what is not a regular file; the read stops at the size the file
     // had when opened, so a file that keeps growing cannot keep it going.
     SDL_IOStream* stream = SDL_IOFromFile(path, "rb");
     if (!stream) return nullptr;
     const Sint64 size = SDL_GetIOSize(stream);
+    if (size >= 0 && static_cast<Uint64>(size) > max_size) {
+        SDL_CloseIO(stream);
+        const std::string limit = max_size >= (std::size_t{1} << 20)
+                                      ? std::to_string(max_size >> 20) + " MiB"
+                                      : std::to_string(max_size) + " bytes";
+        detail::fail(("File is larger than " + limit).c_str());
+        return nullptr;
+    }
     auto* data =
         size < 0 ? nullptr : static_cast<char*>(::SDL_malloc(static_cast<std::size_t>(size) + 1));
     if (!data) {
@@ -33,6 +41,16 @@ void* SDL_LoadFile(const char* path, std::size_t* datasize) {
     data[read] = '\0';
     if (datasize) *datasize = read;
     return data;
+}
+
+}  // namespace detail
+
+void* SDL_LoadFile(const char* path, std::size_t* datasize) {
+    if (!path) {
+        detail::fail_null("file");
+        return nullptr;
+    }
+    return detail::load_regular_file(path, SIZE_MAX, datasize);
 }
 
 bool SDL_RenamePath(const char* oldpath, const char* newpath) {
@@ -56,6 +74,51 @@ const char* SDL_GetBasePath() {
     return base_path;
 }
 
-char* SDL_GetPrefPath(const char* org, const char* app) { return ::SDL_GetPrefPath(org, app); }
+// SDL2's own lookup takes an empty or relative XDG_DATA_HOME as a directory (an empty one
+// puts the data at the filesystem root); the base-directory rules say to ignore such a value
+// and use the default under HOME. Otherwise the same path as SDL2's, made the same way.
+char* SDL_GetPrefPath(const char* org, const char* app) {
+    if (!app) {
+        detail::fail_null("app");
+        return nullptr;
+    }
+    if (!org) org = "";
+    const char* data_home = ::SDL_getenv("XDG_DATA_HOME");
+    std::string path;
+    if (data_home && data_home[0] == '/') {
+        path = data_home;
+    } else {
+        const char* home = ::SDL_getenv("HOME");
+        if (!home || !*home) {
+            detail::fail("neither XDG_DATA_HOME nor HOME environment is set");
+            return nullptr;
+        }
+        path = std::string(home) + (home[std::strlen(home) - 1] == '/' ? "" : "/") + ".local/share";
+    }
+    if (path.back() != '/') path += '/';
+    if (*org) path += std::string(org) + '/';
+    path += std::string(app) + '/';
+    // Each missing directory along the way is made private to the user, as SDL2 makes them.
+    for (std::size_t at = path.find('/', 1); at != std::string::npos; at = path.find('/', at + 1)) {
+        const std::string directory = path.substr(0, at);
+        if (::mkdir(directory.c_str(), 0700) != 0 && errno != EEXIST) {
+            const std::string reason = std::strerror(errno);
+            std::string message = "Couldn't create directory '";
+            message += directory;
+            message += "': '";
+            message += reason;
+            message += "'";
+            detail::fail(message.c_str());
+            return nullptr;
+        }
+    }
+    char* result = static_cast<char*>(::SDL_malloc(path.size() + 1));
+    if (!result) {
+        detail::fail("Out of memory");
+        return nullptr;
+    }
+    std::memcpy(result, path.c_str(), path.size() + 1);
+    return result;
+}
 
 }  // namespace sdl3

@@ -3,12 +3,17 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
 
 #include <SDL_ttf.h>
+
+#include <sys/stat.h>  // a file's identity, to share its bytes
 
 namespace sdl3 {
 
@@ -18,6 +23,9 @@ struct FontFile {
     void* data = nullptr;
     std::size_t size = 0;
     ~FontFile() { ::SDL_free(data); }
+    FontFile() = default;
+    FontFile(const FontFile&) = delete;
+    FontFile& operator=(const FontFile&) = delete;
 };
 
 struct TTF_Font {
@@ -53,6 +61,86 @@ Uint32 next_generation() {
 }
 
 constexpr int hinting_count = 5;
+
+// No font comes near this; a bigger file is not one, and would be held in memory whole.
+constexpr std::size_t max_font_file_bytes = std::size_t{64} << 20;
+
+// The bytes of every font file still in use, by the file's identity: a file opened at several
+// sizes is read once. A file changed since it was read has another size or time and is read
+// again.
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    long long seconds = 0, nanoseconds = 0;
+    auto operator<=>(const FileIdentity&) const = default;
+};
+
+std::map<FileIdentity, std::weak_ptr<const FontFile>>& shared_files() {
+    static auto* files = new std::map<FileIdentity, std::weak_ptr<const FontFile>>;
+    return *files;
+}
+
+std::uint32_t be32(const unsigned char* b) {
+    return std::uint32_t{b[0]} << 24 | std::uint32_t{b[1]} << 16 | std::uint32_t{b[2]} << 8 | b[3];
+}
+
+bool is_sfnt(std::uint32_t version) {
+    return version == 0x00010000u || version == 0x74727565u /* true */ ||
+           version == 0x4F54544Fu /* OTTO */ || version == 0x74797031u /* typ1 */;
+}
+
+// FreeType opens a font whose tables run past the end of the file and then draws nothing
+// from them; so every table of the (first) font in the file must lie within it. Formats
+// without a table directory are left to FreeType.
+bool tables_fit(const FontFile& file) {
+    const auto* bytes = static_cast<const unsigned char*>(file.data);
+    const std::uint64_t size = file.size;
+    if (size < 4) return true;  // nothing FreeType could open
+    std::uint64_t directory = 0;
+    const std::uint32_t tag = be32(bytes);
+    if (tag == 0x74746366u /* ttcf */) {
+        if (size < 16) return false;
+        directory = be32(bytes + 12);
+    } else if (!is_sfnt(tag)) {
+        return true;
+    }
+    if (directory + 12 > size || !is_sfnt(be32(bytes + directory))) return false;
+    const std::uint64_t tables = std::uint64_t{bytes[directory + 4]} << 8 | bytes[directory + 5];
+    if (directory + 12 + 16 * tables > size) return false;
+    for (std::uint64_t i = 0; i < tables; ++i) {
+        const unsigned char* record = bytes + directory + 12 + 16 * i;
+        if (std::uint64_t{be32(record + 8)} + be32(record + 12) > size) return false;
+    }
+    return true;
+}
+
+// The file's bytes, shared with every font already open on the same, unchanged file.
+std::shared_ptr<const FontFile> read_font_file(const char* path) {
+    struct stat info {};
+    FileIdentity identity;
+    const bool known = ::stat(path, &info) == 0;
+    if (known) {
+        identity = {info.st_dev, info.st_ino, info.st_size, info.st_mtim.tv_sec,
+                    info.st_mtim.tv_nsec};
+        const auto found = shared_files().find(identity);
+        if (found != shared_files().end())
+            if (auto shared = found->second.lock()) return shared;
+    }
+    auto file = std::make_shared<FontFile>();
+    file->data = detail::load_regular_file(path, max_font_file_bytes, &file->size);
+    if (!file->data) return nullptr;
+    if (!tables_fit(*file)) {
+        detail::fail("Font file is cut short");
+        return nullptr;
+    }
+    if (known) {
+        // Entries of files no longer open go as new ones come.
+        std::erase_if(shared_files(), [](const auto& entry) { return entry.second.expired(); });
+        shared_files()[identity] = file;
+    }
+    return file;
+}
 
 // SDL2_ttf allocates the whole surface a text measures, and a damaged font can measure a
 // short line in gigabytes. Renderers on common hardware hold no wider or taller texture, so
@@ -172,9 +260,8 @@ TTF_Font* TTF_OpenFont(const char* path, float ptsize) {
         detail::fail("Library not initialized");
         return nullptr;
     }
-    auto file = std::make_shared<FontFile>();
-    file->data = SDL_LoadFile(path, &file->size);
-    if (!file->data) return nullptr;
+    std::shared_ptr<const FontFile> file = read_font_file(path);
+    if (!file) return nullptr;
     return open_font(std::move(file), ptsize, 0);
 }
 

@@ -12,6 +12,9 @@ namespace {
 // gigabytes. Sizes are read from the header first and counted at four bytes a pixel, the
 // most any of the decoders below produces.
 constexpr Uint64 max_image_bytes = Uint64{64} << 20;
+// Files past this are refused unread; the header walk below would otherwise wander through
+// gigabytes of empty chunks. No picture the game could draw comes near it.
+constexpr std::size_t max_image_file_bytes = std::size_t{64} << 20;
 
 // Only formats whose size is read here are decoded at all. Not GIF: SDL2_image's LZW decoder
 // corrupts the heap on damaged streams.
@@ -150,8 +153,16 @@ bool read_header(::SDL_RWops* source, Header* header) {
 // Decodes the file unless its header asks for more than the byte cap or, where given, more
 // than max_w × max_h pixels.
 ::SDL_Surface* load_checked(const char* path, int max_w, int max_h) {
-    ::SDL_RWops* source = ::SDL_RWFromFile(path, "rb");
-    if (!source) return nullptr;
+    std::size_t size = 0;
+    void* data = detail::load_regular_file(path, max_image_file_bytes, &size);
+    if (!data) return nullptr;
+    // SDL2 makes no stream of nothing; an empty file is no picture either.
+    ::SDL_RWops* source = size == 0 ? nullptr : ::SDL_RWFromConstMem(data, static_cast<int>(size));
+    if (size == 0) detail::fail("Unsupported image format");
+    if (!source) {
+        ::SDL_free(data);
+        return nullptr;
+    }
     Header header;
     ::SDL_Surface* surface = nullptr;
     if (read_header(source, &header)) {
@@ -170,6 +181,7 @@ bool read_header(::SDL_RWops* source, Header* header) {
         }
     }
     ::SDL_RWclose(source);
+    ::SDL_free(data);
     return surface;
 }
 

@@ -2,6 +2,7 @@
 #include "platform/testing.h"
 
 #include <atomic>
+#include <cstring>
 
 namespace sdl3 {
 namespace {
@@ -14,6 +15,31 @@ std::atomic<Uint64> frozen_ticks{0};
 void take_tick_base() {
     Uint64 expected = 0;
     tick_base.compare_exchange_strong(expected, ::SDL_GetPerformanceCounter());
+}
+
+constexpr const char* no_display_message =
+    "No display available: set DISPLAY or WAYLAND_DISPLAY, or SDL_VIDEODRIVER for a headless run";
+
+// Drivers that show nothing anywhere; only a run that names one gets it.
+bool draws_nowhere(const char* driver) {
+    return std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0 ||
+           std::strcmp(driver, "evdev") == 0;
+}
+
+bool is_set(const char* value) { return value && *value; }
+
+// Left to itself SDL2 falls back to a driver without output, and the program then runs
+// unseen; so each driver with an output is tried in SDL's order, and none is an error.
+bool init_video_with_output() {
+    for (int i = 0; i < ::SDL_GetNumVideoDrivers(); ++i) {
+        const char* driver = ::SDL_GetVideoDriver(i);
+        if (!driver || draws_nowhere(driver)) continue;
+        ::SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
+        const bool started = ::SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        ::SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+        if (started) return true;
+    }
+    return detail::fail(no_display_message);
 }
 
 }  // namespace
@@ -36,10 +62,16 @@ bool SDL_Init(SDL_InitFlags flags) {
     take_tick_base();
     // SDL3 numbers gamepad buttons by position (south, east, ...), never by label.
     ::SDL_SetHint(SDL_HINT_GAMECONTROLLER_USE_BUTTON_LABELS, "0");
+    const bool video = (flags & 0x20u) != 0;
+    Uint32 rest = flags;
+    if (video && !is_set(::SDL_GetHint(SDL_HINT_VIDEODRIVER)) && !::SDL_WasInit(SDL_INIT_VIDEO)) {
+        if (!init_video_with_output()) return false;
+        rest &= ~Uint32{0x20u};
+    }
     // The gamepad bit has the same value as SDL2's game-controller bit.
-    if (::SDL_InitSubSystem(flags) != 0) return false;
+    if (::SDL_InitSubSystem(rest) != 0) return false;
     // SDL3 starts with text input off; SDL2 turns it on with the video subsystem.
-    if (flags & 0x20u) ::SDL_StopTextInput();
+    if (video) ::SDL_StopTextInput();
     return true;
 }
 
@@ -79,6 +111,9 @@ Uint64 SDL_GetTicks() { return SDL_GetTicksNS() / 1000000ull; }
 
 bool SDL_ShowSimpleMessageBox(SDL_MessageBoxFlags flags, const char* title, const char* message,
                               SDL_Window* window) {
+    // Without a display SDL2 would still try its helpers (X11, zenity): nothing to show on.
+    if (!window && !is_set(::SDL_getenv("DISPLAY")) && !is_set(::SDL_getenv("WAYLAND_DISPLAY")))
+        return detail::fail(no_display_message);
     return ::SDL_ShowSimpleMessageBox(flags, title, message, window ? window->handle : nullptr) ==
            0;
 }

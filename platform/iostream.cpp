@@ -16,14 +16,17 @@ struct SDL_IOStream {
 
 namespace {
 
-// open(2) flags for a C mode string ("r", "wb", "a+", ...); -1 for a mode C does not know.
+// open(2) flags for a C mode string ("r", "wb", "a+", "wx", ...); -1 for a mode C does not
+// know. C11's "x" creates the file new, and then never through a link either.
 int open_flags(const char* mode) {
     const bool update = std::strchr(mode, '+') != nullptr;
+    const bool exclusive = std::strchr(mode, 'x') != nullptr;
     switch (mode[0]) {
         case 'r':
             return update ? O_RDWR : O_RDONLY;
         case 'w':
-            return (update ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC;
+            return (update ? O_RDWR : O_WRONLY) | O_CREAT |
+                   (exclusive ? O_EXCL | O_NOFOLLOW : O_TRUNC);
         case 'a':
             return (update ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND;
         default:

@@ -167,7 +167,11 @@ inline constexpr SDL_WindowFlags SDL_WINDOW_RESIZABLE = 0x20u;
 inline constexpr SDL_WindowFlags SDL_WINDOW_MAXIMIZED = 0x80u;
 inline constexpr SDL_WindowFlags SDL_WINDOW_HIGH_PIXEL_DENSITY = 0x2000u;
 using SDL_WindowID = Uint32;
+using SDL_DisplayID = Uint32;  // 0: no display
 
+SDL_DisplayID SDL_GetPrimaryDisplay();
+// The part of the display that windows may take: without the panels and docks.
+bool SDL_GetDisplayUsableBounds(SDL_DisplayID display, SDL_Rect* rect);
 SDL_Window* SDL_CreateWindow(const char* title, int w, int h, SDL_WindowFlags flags);
 void SDL_DestroyWindow(SDL_Window* window);
 SDL_WindowID SDL_GetWindowID(SDL_Window* window);

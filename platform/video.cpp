@@ -39,6 +39,25 @@ SDL_WindowFlags from_sdl2_flags(Uint32 flags) {
 
 }  // namespace
 
+// SDL2 numbers displays from 0; SDL3's ids start at 1, 0 meaning none.
+SDL_DisplayID SDL_GetPrimaryDisplay() {
+    if (::SDL_GetNumVideoDisplays() < 1) {
+        detail::fail("No displays available");
+        return 0;
+    }
+    return 1;
+}
+
+bool SDL_GetDisplayUsableBounds(SDL_DisplayID display, SDL_Rect* rect) {
+    if (!rect) return detail::fail_null("rect");
+    if (display < 1 || static_cast<int>(display) > ::SDL_GetNumVideoDisplays())
+        return detail::fail("Invalid display");
+    ::SDL_Rect bounds{};
+    if (::SDL_GetDisplayUsableBounds(static_cast<int>(display) - 1, &bounds) != 0) return false;
+    *rect = {bounds.x, bounds.y, bounds.w, bounds.h};
+    return true;
+}
+
 SDL_Window* SDL_CreateWindow(const char* title, int w, int h, SDL_WindowFlags flags) {
     ::SDL_Window* handle = ::SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                               w, h, to_sdl2_flags(flags));

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 
 #include <dlfcn.h>  // the C library's rename and fsync behind ours
 #include <sys/stat.h>
+#include <unistd.h>  // getpid: the temporaries carry it
 
 // This executable's rename and fsync stand in front of the C library's, so that a rename can
 // fail as on a busy or failing disk, and the files that get synced can be seen.
@@ -94,6 +96,64 @@ TEST_F(SaveFiles, AFailedRenameKeepsTheOldFileAndLeavesNoTemporary) {
     EXPECT_STREQ(SDL_GetError(), std::strerror(EIO));
     EXPECT_EQ(contents("highscore.txt"), "4242");
     EXPECT_FALSE(fs::exists(get_save_path("quillora", "test") + "highscore.txt.tmp"));
+}
+
+// Every name a writer might take for its temporary, held by a link to a file of value: the
+// save takes a name of its own, and no link is followed or replaced.
+TEST_F(SaveFiles, ALinkAtAnyTemporaryNameIsNeverFollowed) {
+    ASSERT_TRUE(write_save("quillora", "test", "highscore.txt", "1"));
+    const std::string dir = get_save_path("quillora", "test");
+    const std::string target = dir + "highscore.txt";
+    const fs::path victim = home / "victim";
+    std::ofstream(victim) << "precious";
+    std::vector<std::string> links = {target + ".tmp"};
+    for (int i = 0; i < 60; ++i)
+        links.push_back(target + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(i));
+    for (const std::string& link : links) fs::create_symlink(victim, link);
+
+    ASSERT_TRUE(write_save("quillora", "test", "highscore.txt", "4242")) << SDL_GetError();
+    EXPECT_EQ(contents("highscore.txt"), "4242");
+    EXPECT_EQ(fs::symlink_status(target).type(), fs::file_type::regular);
+    std::ifstream in(victim);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "precious");
+    for (const std::string& link : links) EXPECT_TRUE(fs::is_symlink(link)) << link;
+    // Nothing is left but the file and the links.
+    std::size_t entries = 0;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        (void)entry;
+        ++entries;
+    }
+    EXPECT_EQ(entries, links.size() + 1);
+}
+
+// An update reads the file under its lock and may leave it alone.
+TEST_F(SaveFiles, AnUpdateSeesTheFileAndMayLeaveItAlone) {
+    ASSERT_TRUE(write_save("quillora", "test", "score.txt", "42"));
+    SaveFile seen;
+    EXPECT_TRUE(update_save("quillora", "test", "score.txt", 16,
+                            [&](const SaveFile& file) -> std::optional<std::string> {
+                                seen = file;
+                                return std::nullopt;
+                            }));
+    EXPECT_TRUE(seen.found);
+    EXPECT_EQ(seen.data, "42");
+    EXPECT_EQ(contents("score.txt"), "42");
+    EXPECT_TRUE(update_save(
+        "quillora", "test", "score.txt", 16,
+        [](const SaveFile& file) -> std::optional<std::string> { return file.data + "0"; }));
+    EXPECT_EQ(contents("score.txt"), "420");
+    // A file past the limit is not read, and says so.
+    EXPECT_TRUE(update_save("quillora", "test", "score.txt", 2,
+                            [&](const SaveFile& file) -> std::optional<std::string> {
+                                seen = file;
+                                return std::nullopt;
+                            }));
+    EXPECT_TRUE(seen.data.empty());
+    EXPECT_FALSE(seen.problem.empty());
+    const SaveFile missing = inspect_save("quillora", "test", "never-written");
+    EXPECT_FALSE(missing.found);
+    EXPECT_TRUE(missing.problem.empty());
+    EXPECT_TRUE(log.take_warnings().empty());
 }
 
 TEST_F(SaveFiles, TheDirectoryIsSyncedAfterTheRename) {

@@ -5,6 +5,8 @@
 #include "tests/support/scratch.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <sstream>
 #include <string>
 
@@ -30,12 +32,21 @@ TEST(Display, BeforeStartUpEverythingIsNeutral) {
     yox::display::present();
 }
 
+// The engine started at a logical size of the test's, with the settings given.
+void start_at(int width, int height, const std::string& settings) {
+    const std::string path = test_support::scratch_path("settings.cfg");
+    std::ofstream(path) << settings;
+    ::setenv("YOX_CONFIG", path.c_str(), 1);
+    ::setenv("SDL_VIDEODRIVER", "dummy", 0);
+    ::setenv("SDL_AUDIODRIVER", "dummy", 0);
+    yox::core::init(width, height, 1);
+}
+
 TEST(Display, ConfiguredScaleSizesTheWindowAndKeepsTheLogicalSpace) {
-    std::ostringstream log;
-    start_with_config("display.scale = 2\n", log);
-    EXPECT_EQ(yox::display::get_size().x, 2048);
-    EXPECT_EQ(yox::display::get_size().y, 1536);
-    EXPECT_EQ(yox::display::get_logical_size().y, 768);
+    start_at(320, 240, "display.scale = 2\n");
+    EXPECT_EQ(yox::display::get_size().x, 640);
+    EXPECT_EQ(yox::display::get_size().y, 480);
+    EXPECT_EQ(yox::display::get_logical_size().y, 240);
     EXPECT_FLOAT_EQ(yox::display::get_scale().x, 2.0f);
     // The scale is the window's even while drawing into a smaller target.
     SDL_Texture* target = SDL_CreateTexture(yox::display::get_renderer(), SDL_PIXELFORMAT_RGBA8888,
@@ -46,6 +57,33 @@ TEST(Display, ConfiguredScaleSizesTheWindowAndKeepsTheLogicalSpace) {
     yox::display::reset_render_target();
     SDL_DestroyTexture(target);
 }
+
+struct ScaleFit {
+    int width, height, scale;
+    int expected_w, expected_h;
+};
+
+class ConfiguredScaleOnTheDisplay : public ::testing::TestWithParam<ScaleFit> {};
+
+// The dummy display's usable area is 1024 × 768: a configured scale that outgrows it gives
+// the largest window of the same shape that fits, never one of gigabytes.
+TEST_P(ConfiguredScaleOnTheDisplay, FitsTheUsableAreaKeepingTheShape) {
+    const ScaleFit c = GetParam();
+    start_at(c.width, c.height, "display.scale = " + std::to_string(c.scale) + "\n");
+    SDL_Rect usable{};
+    ASSERT_TRUE(SDL_GetDisplayUsableBounds(SDL_GetPrimaryDisplay(), &usable)) << SDL_GetError();
+    ASSERT_EQ(usable.w, 1024);
+    ASSERT_EQ(usable.h, 768);
+    EXPECT_EQ(yox::display::get_size().x, c.expected_w);
+    EXPECT_EQ(yox::display::get_size().y, c.expected_h);
+    EXPECT_EQ(yox::display::get_logical_size().x, c.width);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Display, ConfiguredScaleOnTheDisplay,
+    ::testing::Values(ScaleFit{1024, 768, 16, 1024, 768}, ScaleFit{1024, 768, 2, 1024, 768},
+                      ScaleFit{320, 240, 16, 1024, 768}, ScaleFit{256, 192, 4, 1024, 768},
+                      ScaleFit{256, 192, 3, 768, 576}, ScaleFit{400, 200, 16, 1024, 512}));
 
 struct BadScale : ::testing::TestWithParam<int> {};
 

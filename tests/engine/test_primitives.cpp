@@ -402,9 +402,8 @@ TEST_F(Primitives, FlipFlagsMirrorTheirOwnAxis) {
 
 // The window shows the logical space at twice its size; the text path follows that scale.
 struct ScaledText : ::testing::Test {
-    static void SetUpTestSuite() {
-        test_support::start_engine_with_settings("display.scale = 2\n");
-    }
+    // The program's own scale: a configured one is fitted to the dummy display's 1024 × 768.
+    static void SetUpTestSuite() { test_support::start_engine(2); }
     static void TearDownTestSuite() { core::shutdown(); }
     void SetUp() override { draw::clear_text_cache(); }
 };

@@ -1,17 +1,26 @@
 #include "engine/assets.h"
+#include "engine/log.h"
 #include "game/helpers.h"
 #include "tests/support/game_fakes.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/special_files.h"
 
+#include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using game_fakes::SoundLog;
@@ -265,12 +274,12 @@ TEST_F(HighScore, AFileThatIsMendedIsUsedAgain) {
 
 TEST_F(HighScore, AFailedSaveWarnsWithThePathAndTheReason) {
     write("50");
-    // Root may write anywhere; a directory where the temporary file goes stops even root.
-    std::filesystem::create_directory(dir + "highscore.txt.tmp");
+    // Root may write anywhere; a directory where the lock file goes stops even root.
+    std::filesystem::create_directory(dir + "highscore.txt.lock");
     test_support::LogCapture log;
     highscore::save(100);
-    const std::string expected =
-        "Could not save best score " + dir + "highscore.txt: Is a directory";
+    const std::string expected = "Could not save best score " + dir + "highscore.txt: " + dir +
+                                 "highscore.txt.lock: Is a directory";
     EXPECT_EQ(log.take_warnings(), std::vector<std::string>{expected});
     EXPECT_EQ(contents(), "50");
     EXPECT_EQ(highscore::load(), 100);  // this run's best, though it could not be kept
@@ -290,6 +299,140 @@ TEST_F(HighScore, NoDataDirectoryMeansAWarningOnSave) {
     EXPECT_NE(warnings[0].find(blocker), std::string::npos) << warnings[0];
     std::ifstream in(blocker);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "x");
+}
+
+// A second instance that started earlier knows a lower best: its save must not undo a better
+// one stored since.
+TEST_F(HighScore, ASaveNeverLowersTheStoredBest) {
+    write("42");
+    highscore::save(10);
+    EXPECT_EQ(contents(), "42");
+    EXPECT_EQ(highscore::load(), 42);
+    highscore::save(42);
+    EXPECT_EQ(contents(), "42");
+    highscore::save(43);
+    EXPECT_EQ(contents(), "43");
+}
+
+// Savers in processes of their own, each with scores in no order, while this process reads
+// the file as often as it can: it is never empty or damaged, never drops, and ends at the
+// best score anyone saved, with no temporary left behind.
+TEST_F(HighScore, ConcurrentSaversNeverLoseOrLowerTheBest) {
+    constexpr int savers = 4, saves = 120;
+    std::vector<pid_t> children;
+    int best = 0;
+    for (int k = 0; k < savers; ++k) {
+        std::mt19937 random(static_cast<unsigned>(1000 + k));
+        std::uniform_int_distribution<int> score_of(1, 100000);
+        std::vector<int> scores(saves);
+        for (int& score : scores) best = std::max(best, score = score_of(random));
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            yox::log::set_level(yox::log::Level::ERROR);
+            for (const int score : scores) highscore::save(score);
+            ::_exit(0);
+        }
+        children.push_back(child);
+    }
+    int last = 0, samples = 0, empty = 0, drops = 0;
+    const auto still_running = [&] {
+        for (const pid_t child : children)
+            if (::waitpid(child, nullptr, WNOHANG) == 0) return true;
+        return false;
+    };
+    while (still_running()) {
+        if (!std::filesystem::exists(dir + "highscore.txt")) continue;
+        const std::string text = contents();
+        ++samples;
+        if (text.empty()) {
+            ++empty;
+            continue;
+        }
+        const int value = std::stoi(text);
+        if (value < last) ++drops;
+        last = std::max(last, value);
+    }
+    for (const pid_t child : children) {
+        int status = 0;
+        if (::waitpid(child, &status, 0) == child) {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        }
+    }
+    EXPECT_GT(samples, 0);
+    EXPECT_EQ(empty, 0) << "of " << samples << " samples";
+    EXPECT_EQ(drops, 0) << "of " << samples << " samples";
+    EXPECT_EQ(contents(), std::to_string(best));
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_TRUE(name == "highscore.txt" || name == "highscore.txt.lock") << name;
+    }
+}
+
+// Savers killed at any moment, over and over: whatever they leave, the file holds a score,
+// never less than any stored before.
+TEST_F(HighScore, SaversKilledMidSaveNeverLeaveTheFileEmptyOrLower) {
+    std::mt19937 random(77);
+    int last = 0;
+    for (int round = 0; round < 25; ++round) {
+        std::vector<pid_t> children;
+        for (int k = 0; k < 3; ++k) {
+            const unsigned seed = random();
+            const pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                yox::log::set_level(yox::log::Level::ERROR);
+                std::mt19937 own(seed);
+                for (;;) highscore::save(std::uniform_int_distribution<int>(1, 1000000)(own));
+            }
+            children.push_back(child);
+        }
+        std::this_thread::sleep_for(
+            std::chrono::microseconds(std::uniform_int_distribution<int>(500, 20000)(random)));
+        for (const pid_t child : children) ::kill(child, SIGKILL);
+        for (const pid_t child : children) ::waitpid(child, nullptr, 0);
+        if (!std::filesystem::exists(dir + "highscore.txt")) continue;
+        const std::string text = contents();
+        ASSERT_FALSE(text.empty()) << "round " << round;
+        const int value = std::stoi(text);
+        EXPECT_GE(value, last) << "round " << round;
+        last = std::max(last, value);
+    }
+    EXPECT_GT(last, 0);
+    EXPECT_EQ(highscore::load(), last);
+    // The next save clears what the dead left behind.
+    highscore::save(last + 1);
+    EXPECT_EQ(contents(), std::to_string(last + 1));
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_TRUE(name == "highscore.txt" || name == "highscore.txt.lock") << name;
+    }
+}
+
+// A file that is there but cannot be opened is told once, with the reason, and not taken for
+// a file without a score. Root reads every file with permission bits; a write-only file of
+// the kernel's refuses even root.
+TEST_F(HighScore, AnUnreadableFileIsToldOnceWithTheReason) {
+    const std::string path = dir + "highscore.txt";
+    if (::geteuid() == 0) {
+        std::filesystem::create_symlink("/proc/sys/vm/compact_memory", path);
+    } else {
+        write("500");
+        std::filesystem::permissions(path, std::filesystem::perms::none);
+    }
+    if (const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK); fd >= 0) {
+        ::close(fd);
+        GTEST_SKIP() << "no file here that refuses to be read";
+    }
+    test_support::LogCapture log;
+    EXPECT_EQ(highscore::load(), 0);
+    EXPECT_EQ(highscore::load(), 0);
+    highscore::save(100);
+    const auto warnings = log.take_warnings();
+    ASSERT_EQ(warnings.size(), 1u) << ::testing::PrintToString(warnings);
+    EXPECT_EQ(warnings[0], "Could not read best score " + path +
+                               ": Permission denied; it is kept and not written over");
+    if (::geteuid() != 0) std::filesystem::permissions(path, std::filesystem::perms::owner_all);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "game/init.h"
 #include "tests/support/engine_start.h"
 #include "tests/support/headless_game.h"
+#include "tests/support/program.h"
 
 #include <chrono>
 #include <csignal>
@@ -29,12 +30,7 @@ namespace fs = std::filesystem;
 
 using test_support::program_dir;
 
-fs::path make_temp_dir(const std::string& name) {
-    const fs::path dir = test_support::scratch_dir() / name;
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return fs::canonical(dir);
-}
+using test_support::make_temp_dir;
 
 TEST(Loading, FillsTheRegistriesNamesTheWindowAndHandsOverToTheTitle) {
     test_support::start_engine();
@@ -104,70 +100,8 @@ TEST(Loading, LoadsExactlyWhatTheGeneratorMakes) {
         EXPECT_TRUE(fs::is_regular_file(program_dir() / "assets" / file)) << file;
 }
 
-// The real program, started as a child with its output in a file.
-class Program {
-public:
-    Program(const fs::path& executable, const fs::path& working_dir, const fs::path& data_home,
-            const std::vector<std::string>& arguments = {})
-        : log_path(working_dir / "program.log") {
-        pid = ::fork();
-        if (pid != 0) return;
-        const int out = ::open(log_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        ::dup2(out, 1);
-        ::dup2(out, 2);
-        if (::chdir(working_dir.c_str()) != 0) ::_exit(120);
-        ::setenv("XDG_DATA_HOME", data_home.c_str(), 1);
-        std::vector<char*> argv{const_cast<char*>(executable.c_str())};
-        for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        ::execv(executable.c_str(), argv.data());
-        ::_exit(121);
-    }
-
-    // The raw wait status, or nothing when the program is still running after the timeout.
-    std::optional<int> wait(std::chrono::milliseconds timeout) {
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
-        while (std::chrono::steady_clock::now() < deadline) {
-            int status = 0;
-            if (::waitpid(pid, &status, WNOHANG) == pid) return status;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return std::nullopt;
-    }
-
-    void terminate() { ::kill(pid, SIGTERM); }
-    void kill_hard() {
-        ::kill(pid, SIGKILL);
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-    }
-
-    std::string output() const {
-        std::ifstream in(log_path);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-
-private:
-    fs::path log_path;
-    pid_t pid = -1;
-};
-
-// A copy of the program with its assets beside it, except the files named.
-fs::path install_program(const fs::path& dir, const std::set<std::string>& missing) {
-    const fs::path source = program_dir();
-    fs::copy_file(source / "varnok", dir / "varnok");
-    for (const auto& entry : fs::recursive_directory_iterator(source / "assets")) {
-        const fs::path relative = fs::relative(entry.path(), source / "assets");
-        const fs::path target = dir / "assets" / relative;
-        if (entry.is_directory())
-            fs::create_directories(target);
-        else if (!missing.count(relative.generic_string()))
-            fs::create_symlink(entry.path(), target);
-    }
-    return dir / "varnok";
-}
+using test_support::install_program;
+using test_support::Program;
 
 struct MissingCase {
     std::set<std::string> missing;

@@ -10,6 +10,15 @@
 
 #include <unistd.h>
 
+// SDL2's own lookup, the reference for the values it gets right. Its header cannot share a
+// file with the layer's.
+namespace sdl2 {
+extern "C" {
+char* SDL_GetPrefPath(const char* org, const char* app);
+void SDL_free(void* memory);
+}
+}  // namespace sdl2
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -234,6 +243,95 @@ TEST_F(PrefPath, NeedsAnApplicationName) {
     EXPECT_EQ(SDL_GetPrefPath("org", nullptr), nullptr);
     EXPECT_STRNE(SDL_GetError(), "");
     EXPECT_TRUE(fs::is_empty(dir));
+}
+
+// The base-directory rules: a data home that is empty or not absolute is ignored, and the
+// default under HOME is used; nothing is made at the root or below the working directory.
+TEST_F(PrefPath, AnEmptyOrRelativeDataHomeIsIgnored) {
+    const fs::path work = dir / "work";
+    fs::create_directories(work);
+    const fs::path old_work = fs::current_path();
+    fs::current_path(work);
+    const EnvOverride home("HOME", (dir / "home").c_str());
+    for (const char* value : {"", "relative", "./here", "quillora-data/", "~/data"}) {
+        SCOPED_TRACE(std::string("\"") + value + '"');
+        const EnvOverride data_home("XDG_DATA_HOME", value);
+        char* pref = SDL_GetPrefPath("quillora", "varnok");
+        ASSERT_NE(pref, nullptr) << SDL_GetError();
+        EXPECT_EQ(std::string(pref), (dir / "home/.local/share/quillora/varnok").string() + "/");
+        SDL_free(pref);
+        EXPECT_TRUE(fs::is_empty(work));
+    }
+    fs::current_path(old_work);
+}
+
+// Where SDL2's lookup is right, the layer's gives the same path and makes the same folders.
+TEST_F(PrefPath, AgreesWithSdl2ForEveryValidDataHome) {
+    const std::string base = dir.string();
+    const struct {
+        std::string home;
+        const char* org;
+    } cases[] = {{base + "/h1", "quillora"}, {base + "/h2/", "quillora"}, {base + "/h3", ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.home);
+        const EnvOverride data_home("XDG_DATA_HOME", nullptr);
+        const EnvOverride home("HOME", c.home.c_str());
+        char* ours = SDL_GetPrefPath(c.org, "varnok");
+        ASSERT_NE(ours, nullptr) << SDL_GetError();
+        const std::string path = ours;
+        SDL_free(ours);
+        fs::remove_all(path);
+        char* reference = sdl2::SDL_GetPrefPath(c.org, "varnok");
+        ASSERT_NE(reference, nullptr);
+        EXPECT_EQ(path, std::string(reference));
+        sdl2::SDL_free(reference);
+        EXPECT_TRUE(fs::is_directory(path));
+    }
+    for (const std::string& data_home : {base + "/d1", base + "/d2/", base + "/d3//x"}) {
+        SCOPED_TRACE(data_home);
+        const EnvOverride value("XDG_DATA_HOME", data_home.c_str());
+        char* ours = SDL_GetPrefPath("quillora", "varnok");
+        ASSERT_NE(ours, nullptr) << SDL_GetError();
+        char* reference = sdl2::SDL_GetPrefPath("quillora", "varnok");
+        ASSERT_NE(reference, nullptr);
+        EXPECT_EQ(std::string(ours), std::string(reference));
+        EXPECT_EQ(fs::status(ours).permissions() & fs::perms::all, fs::perms::owner_all);
+        SDL_free(ours);
+        sdl2::SDL_free(reference);
+    }
+}
+
+TEST_F(PrefPath, NoHomeAndNoDataHomeIsAnError) {
+    for (const char* home : {static_cast<const char*>(nullptr), ""}) {
+        const EnvOverride data_home("XDG_DATA_HOME", "");
+        const EnvOverride unset_home("HOME", home);
+        SDL_SetError("");
+        EXPECT_EQ(SDL_GetPrefPath("quillora", "varnok"), nullptr);
+        EXPECT_STRNE(SDL_GetError(), "");
+    }
+}
+
+// "x" creates a file new: never over one that is there, never through a link.
+TEST_F(TempDir, ExclusiveCreationNeverOpensWhatIsThere) {
+    const fs::path target = write("target", "keep");
+    const fs::path link = dir / "link";
+    fs::create_symlink(target, link);
+    const fs::path dangling = dir / "dangling";
+    fs::create_symlink(dir / "nowhere", dangling);
+    for (const fs::path& taken : {target, link, dangling}) {
+        SCOPED_TRACE(taken.string());
+        EXPECT_EQ(SDL_IOFromFile(taken.c_str(), "wbx"), nullptr);
+        EXPECT_STRNE(SDL_GetError(), "");
+    }
+    EXPECT_FALSE(fs::exists(dir / "nowhere"));
+    std::ifstream in(target);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "keep");
+    SDL_IOStream* fresh = SDL_IOFromFile((dir / "fresh").c_str(), "wbx");
+    ASSERT_NE(fresh, nullptr) << SDL_GetError();
+    EXPECT_EQ(SDL_WriteIO(fresh, "new", 3), 3u);
+    EXPECT_TRUE(SDL_CloseIO(fresh));
+    std::ifstream made(dir / "fresh");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(made), {}), "new");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "platform/sdl.h"
 #include "tests/support/scratch.h"
+#include "tests/support/special_files.h"
 
 #include <cmath>
 #include <cstdio>
@@ -8,13 +9,16 @@
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>  // getpid
+#include <fcntl.h>     // AT_FDCWD
+#include <sys/stat.h>  // the file's times, to put them back
+#include <unistd.h>    // getpid, truncate
 
 // SDL2_ttf beneath the layer, as the reference for whole sizes. Its header cannot share a
 // file with the layer's, so the few calls needed are declared here.
@@ -63,8 +67,9 @@ protected:
         while (TTF_WasInit() > 0) TTF_Quit();
     }
 
-    TTF_Font* open(float ptsize) {
-        TTF_Font* font = TTF_OpenFont(font_path, ptsize);
+    TTF_Font* open(float ptsize) { return open_at(font_path, ptsize); }
+    static TTF_Font* open_at(const std::string& path, float ptsize) {
+        TTF_Font* font = TTF_OpenFont(path.c_str(), ptsize);
         EXPECT_NE(font, nullptr) << SDL_GetError();
         return font;
     }
@@ -593,6 +598,110 @@ TEST_F(FontTest, FontsOutlivingTheLibraryFailSafely) {
     TTF_CloseFont(font);
     TTF_CloseFont(copy);
     TTF_CloseFont(fresh);
+}
+
+std::string read_bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void write_bytes(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// FreeType opens a font whose glyphs are cut off and then draws nothing: the real font cut
+// anywhere, in its table directory, between tables or inside the last one, is refused.
+TEST_F(FontTest, AFontCutShortIsRefusedAtLoad) {
+    const std::string whole = read_bytes(font_path);
+    ASSERT_EQ(whole.size(), 116008u);
+    const std::string cut = test_support::scratch_path("cut.ttf");
+    for (const std::size_t size :
+         {std::size_t{6}, std::size_t{100}, std::size_t{266}, std::size_t{5000}, std::size_t{10000},
+          std::size_t{11770}, std::size_t{16459}, std::size_t{16460}, std::size_t{50000},
+          std::size_t{100000}, std::size_t{116000}, std::size_t{116007}}) {
+        SCOPED_TRACE(size);
+        write_bytes(cut, whole.substr(0, size));
+        SDL_SetError("");
+        TTF_Font* font = TTF_OpenFont(cut.c_str(), 16.0f);
+        EXPECT_EQ(font, nullptr);
+        if (font) TTF_CloseFont(font);
+        EXPECT_STREQ(SDL_GetError(), "Font file is cut short");
+    }
+    write_bytes(cut, whole);
+    TTF_Font* font = TTF_OpenFont(cut.c_str(), 16.0f);
+    ASSERT_NE(font, nullptr) << SDL_GetError();
+    EXPECT_EQ(string_size(font, "AB"), (Size{32, 16}));
+    TTF_CloseFont(font);
+    std::filesystem::remove(cut);
+}
+
+// A font file is held in memory whole, so one past the cap is refused before it is read.
+TEST_F(FontTest, AFontFilePastTheCapIsRefusedUnread) {
+    const std::string huge = test_support::scratch_path("huge.ttf");
+    write_bytes(huge, read_bytes(font_path));
+    ASSERT_EQ(::truncate(huge.c_str(), (off_t{64} << 20) + 1), 0);
+    {
+        const test_support::Deadline deadline(5);
+        EXPECT_EQ(TTF_OpenFont(huge.c_str(), 16.0f), nullptr);
+    }
+    EXPECT_STREQ(SDL_GetError(), "File is larger than 64 MiB");
+    std::filesystem::remove(huge);
+}
+
+// One file opened at several sizes is read once. Seen from outside: bytes changed under the
+// same size and time are not read again while a font holds the file, and are once the file
+// really changed or no font holds it any more.
+TEST_F(FontTest, AFileOpenedAtSeveralSizesIsReadOnce) {
+    const std::string shared = test_support::scratch_path("shared.ttf");
+    const std::string whole = read_bytes(font_path);
+    write_bytes(shared, whole);
+    struct stat before {};
+    ASSERT_EQ(::stat(shared.c_str(), &before), 0);
+    TTF_Font* first = open_at(shared, 8.0f);
+    ASSERT_NE(first, nullptr);
+    // Junk of the same length, with the file's old time put back.
+    write_bytes(shared, std::string(whole.size(), 'x'));
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, shared.c_str(), times, 0), 0);
+    TTF_Font* second = open_at(shared, 16.0f);
+    ASSERT_NE(second, nullptr) << "the file was read again";
+    EXPECT_EQ(string_size(second, "AB"), (Size{32, 16}));
+    EXPECT_EQ(string_size(first, "AB"), (Size{16, 8}));
+    TTF_CloseFont(first);
+    TTF_CloseFont(second);
+    // Nothing holds the bytes now: the junk is read, and refused.
+    EXPECT_EQ(TTF_OpenFont(shared.c_str(), 16.0f), nullptr);
+    std::filesystem::remove(shared);
+}
+
+// Shared bytes against bytes of its own: a font that takes another's bytes measures every
+// text at every size exactly as one opened from a copy of the file.
+TEST_F(FontTest, SharedBytesMeasureLikeAFileReadAlone) {
+    const std::string copy = test_support::scratch_path("alone.ttf");
+    write_bytes(copy, read_bytes(font_path));
+    TTF_Font* holder = open(10.0f);  // keeps the file's bytes in use throughout
+    ASSERT_NE(holder, nullptr);
+    std::mt19937 random(20261216);
+    std::uniform_real_distribution<float> size_of(4.0f, 64.0f);
+    std::uniform_int_distribution<int> char_of(32, 126), length_of(1, 24);
+    for (int round = 0; round < 200; ++round) {
+        const float ptsize = std::round(size_of(random) * 4.0f) / 4.0f;
+        TTF_Font* shared = open(ptsize);
+        TTF_Font* alone = open_at(copy, ptsize);
+        ASSERT_NE(shared, nullptr);
+        ASSERT_NE(alone, nullptr);
+        for (int i = 0; i < 20; ++i) {
+            std::string text(static_cast<std::size_t>(length_of(random)), ' ');
+            for (char& c : text) c = static_cast<char>(char_of(random));
+            ASSERT_EQ(string_size(shared, text.c_str()), string_size(alone, text.c_str()))
+                << ptsize << " \"" << text << '"';
+        }
+        EXPECT_EQ(TTF_GetFontHeight(shared), TTF_GetFontHeight(alone));
+        TTF_CloseFont(shared);
+        TTF_CloseFont(alone);
+    }
+    TTF_CloseFont(holder);
+    std::filesystem::remove(copy);
 }
 
 }  // namespace

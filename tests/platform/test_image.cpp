@@ -1,5 +1,6 @@
 #include "platform/sdl.h"
 #include "tests/support/scratch.h"
+#include "tests/support/special_files.h"
 
 #include <cstring>
 #include <filesystem>
@@ -9,6 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>  // Mesa's OpenGL driver leaks what it allocates
+#endif
+
 // SDL2 beneath the layer, to write a JPEG fixture; its headers cannot share a file with the
 // layer's, so the few calls needed are declared here.
 namespace sdl2 {
@@ -17,6 +22,18 @@ struct SDL_Surface;
 SDL_Surface* SDL_CreateRGBSurfaceWithFormat(Uint32 flags, int w, int h, int depth, Uint32 format);
 void SDL_FreeSurface(SDL_Surface* surface);
 int IMG_SaveJPG(SDL_Surface* surface, const char* file, int quality);
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_RendererInfo {
+    const char* name;
+    Uint32 flags, num_texture_formats, texture_formats[16];
+    int max_texture_width, max_texture_height;
+};
+SDL_Window* SDL_CreateWindow(const char* title, int x, int y, int w, int h, Uint32 flags);
+void SDL_DestroyWindow(SDL_Window* window);
+SDL_Renderer* SDL_CreateRenderer(SDL_Window* window, int index, Uint32 flags);
+void SDL_DestroyRenderer(SDL_Renderer* renderer);
+int SDL_GetRendererInfo(SDL_Renderer* renderer, SDL_RendererInfo* info);
 }
 constexpr Uint32 pixelformat_rgb24 = 0x17101803;
 }  // namespace sdl2
@@ -277,6 +294,95 @@ TEST_F(Image, OtherFormatsAndDamagedHeadersAreRefused) {
         if (loaded) SDL_DestroySurface(loaded);
         EXPECT_STREQ(SDL_GetError(), c.error);
     }
+}
+
+// Nothing but a regular file is read: a FIFO would block the open for ever, a device or a
+// directory would never end or never start.
+TEST_F(Image, WhatIsNoRegularFileIsRefusedAtOnce) {
+    using test_support::Special;
+    for (const Special kind : {Special::FIFO, Special::DEV_ZERO_LINK, Special::DIRECTORY}) {
+        SCOPED_TRACE(test_support::name_of(kind));
+        const std::string special = test_support::scratch_path(test_support::name_of(kind));
+        test_support::make_special(kind, special);
+        {
+            const test_support::Deadline deadline(5);
+            EXPECT_EQ(IMG_Load(special.c_str()), nullptr);
+        }
+        EXPECT_STREQ(SDL_GetError(), "not a regular file");
+        std::filesystem::remove(special);
+    }
+}
+
+// A real PNG's signature and header, then 10 GB of nothing (zero-length chunks as far as
+// the header walk could tell): refused by its size before a byte is read.
+TEST_F(Image, AHugeFileIsRefusedUnread) {
+    SDL_Surface* picture = make_picture();
+    ASSERT_NE(picture, nullptr);
+    ASSERT_TRUE(IMG_SavePNG(picture, path.c_str()));
+    SDL_DestroySurface(picture);
+    const std::string start = read_file(path).substr(0, 33);
+    ASSERT_EQ(start.size(), 33u);
+    for (const off_t size : {off_t{10} << 30, (off_t{64} << 20) + 1}) {
+        SCOPED_TRACE(size);
+        write_file(path, start);
+        ASSERT_EQ(::truncate(path.c_str(), size), 0);
+        {
+            const test_support::Deadline deadline(5);
+            EXPECT_EQ(IMG_Load(path.c_str()), nullptr);
+        }
+        EXPECT_STREQ(SDL_GetError(), "File is larger than 64 MiB");
+    }
+}
+
+// The renderer's largest texture, side by side: exactly that size loads, a pixel more does
+// not. The dummy driver's software renderer sets no limit; the offscreen one's OpenGL does.
+TEST(ImageAtTheTextureLimit, ExactlyTheLargestSideLoadsAndOneMoreIsRefused) {
+#if defined(__SANITIZE_ADDRESS__)
+    const __lsan::ScopedDisabler mesa_leaks;
+#endif
+    ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    ASSERT_TRUE(SDL_Init(SDL_INIT_VIDEO)) << SDL_GetError();
+    SDL_Window* window = SDL_CreateWindow("limit", 64, 64, 0);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, nullptr);
+    ASSERT_NE(renderer, nullptr) << SDL_GetError();
+    // SDL2 beside the layer, on the same driver, tells the limit.
+    sdl2::SDL_Window* probe_window = sdl2::SDL_CreateWindow("probe", 0, 0, 64, 64, 0);
+    ASSERT_NE(probe_window, nullptr);
+    sdl2::SDL_Renderer* probe = sdl2::SDL_CreateRenderer(probe_window, -1, 0);
+    ASSERT_NE(probe, nullptr);
+    sdl2::SDL_RendererInfo info{};
+    ASSERT_EQ(sdl2::SDL_GetRendererInfo(probe, &info), 0);
+    sdl2::SDL_DestroyRenderer(probe);
+    sdl2::SDL_DestroyWindow(probe_window);
+    if (info.max_texture_width == 0 || info.max_texture_height == 0)
+        GTEST_SKIP() << "the renderer " << info.name << " sets no limit";
+    const std::string file = test_support::scratch_path("limit.png");
+    const int max_w = info.max_texture_width, max_h = info.max_texture_height;
+    const struct {
+        int w, h;
+        bool loads;
+    } cases[] = {{max_w, 1, true}, {max_w + 1, 1, false}, {1, max_h, true}, {1, max_h + 1, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        SDL_Surface* picture = SDL_CreateSurface(c.w, c.h, SDL_PIXELFORMAT_RGBA32);
+        ASSERT_NE(picture, nullptr);
+        ASSERT_TRUE(IMG_SavePNG(picture, file.c_str())) << SDL_GetError();
+        SDL_DestroySurface(picture);
+        SDL_Texture* texture = IMG_LoadTexture(renderer, file.c_str());
+        EXPECT_EQ(texture != nullptr, c.loads) << SDL_GetError();
+        if (!c.loads) {
+            EXPECT_NE(
+                std::string(SDL_GetError()).find("larger than the renderer's largest texture"),
+                std::string::npos)
+                << SDL_GetError();
+        }
+        if (texture) SDL_DestroyTexture(texture);
+    }
+    std::filesystem::remove(file);
+    SDL_DestroyRenderer(renderer);
+    SDL_DestroyWindow(window);
+    SDL_Quit();
 }
 
 }  // namespace

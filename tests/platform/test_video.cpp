@@ -1,5 +1,6 @@
 #include "platform/sdl.h"
 
+#include <cstdlib>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -158,6 +159,45 @@ TEST_F(Video, NullWindowsAreRefusedWithAReason) {
     SDL_SetError("");
     SDL_DestroyWindow(nullptr);
     EXPECT_TRUE(error_mentions("is invalid"));
+}
+
+// Drivers without output are for runs that name them; left to itself the layer takes one
+// with output or fails, saying why, and without a display shows no message box either.
+TEST(VideoDriver, WithoutADisplayNoDriverIsTakenAndTheErrorSaysSo) {
+    ::unsetenv("SDL_VIDEODRIVER");
+    ::unsetenv("DISPLAY");
+    ::unsetenv("WAYLAND_DISPLAY");
+    const char* message =
+        "No display available: set DISPLAY or WAYLAND_DISPLAY, or SDL_VIDEODRIVER for a headless "
+        "run";
+    EXPECT_FALSE(SDL_Init(SDL_INIT_VIDEO));
+    EXPECT_STREQ(SDL_GetError(), message);
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+    EXPECT_FALSE(SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Error", "text", nullptr));
+    EXPECT_STREQ(SDL_GetError(), message);
+    SDL_Quit();
+}
+
+TEST(VideoDriver, ADriverWithoutOutputIsTakenWhenNamed) {
+    ::unsetenv("DISPLAY");
+    ::unsetenv("WAYLAND_DISPLAY");
+    for (const char* driver : {"dummy", "offscreen"}) {
+        SCOPED_TRACE(driver);
+        for (const bool by_hint : {false, true}) {
+            ::unsetenv("SDL_VIDEODRIVER");
+            if (by_hint) {
+                SDL_SetHint("SDL_VIDEODRIVER", driver);
+            } else {
+                ::setenv("SDL_VIDEODRIVER", driver, 1);
+            }
+            ASSERT_TRUE(SDL_Init(SDL_INIT_VIDEO)) << SDL_GetError();
+            SDL_Window* window = SDL_CreateWindow("named", 64, 48, 0);
+            EXPECT_NE(window, nullptr) << SDL_GetError();
+            if (window) SDL_DestroyWindow(window);
+            SDL_Quit();
+            SDL_SetHint("SDL_VIDEODRIVER", nullptr);
+        }
+    }
 }
 
 }  // namespace

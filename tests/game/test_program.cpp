@@ -1,0 +1,193 @@
+// The real program run as a user would run it where things are not as they should be: no
+// display, damaged or special asset files, an odd data directory. It must say what is
+// wrong and stop, or carry on unharmed; never hang, never run unseen.
+#include "tests/support/program.h"
+#include "tests/support/scratch.h"
+
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using test_support::Environment;
+using test_support::install_program;
+using test_support::Program;
+
+using test_support::make_temp_dir;
+
+std::string read_bytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Replaces the copy's link with a file of these bytes.
+void put_file(const fs::path& path, const std::string& bytes) {
+    fs::remove(path);
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Runs the program to its end, which must come soon: its exit status and output.
+struct Ending {
+    int status = -1;
+    std::string output;
+};
+
+std::optional<Ending> run_to_end(const fs::path& dir, const Environment& environment = {}) {
+    Program program(dir / "varnok", dir, dir / "data", {}, environment);
+    const std::optional<int> status = program.wait(std::chrono::seconds(20));
+    if (!status) {
+        program.kill_hard();
+        ADD_FAILURE() << "the program kept running:\n" << program.output();
+        return std::nullopt;
+    }
+    return Ending{*status, program.output()};
+}
+
+// Without a display the program says so and stops, instead of running unseen on a driver
+// without output; any other failure of SDL's start carries SDL's own reason.
+TEST(Program, AFailedStartSaysWhyAndStops) {
+    const struct {
+        const char* what;
+        Environment environment;
+        const char* message;
+    } cases[] = {
+        {"no display",
+         {{}, {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}},
+         "SDL_Init: No display available: set DISPLAY or WAYLAND_DISPLAY, or SDL_VIDEODRIVER for "
+         "a headless run"},
+        {"unknown driver",
+         {{{"SDL_VIDEODRIVER", "nosuchdriver"}}, {}},
+         "SDL_Init: nosuchdriver not available"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path dir = make_temp_dir("start" + std::to_string(n++));
+        install_program(dir, {});
+        const std::optional<Ending> end = run_to_end(dir, c.environment);
+        if (!end) continue;  // a failure already; the other cases still run
+        ASSERT_TRUE(WIFEXITED(end->status));
+        EXPECT_NE(WEXITSTATUS(end->status), 0);
+        EXPECT_NE(end->output.find(c.message), std::string::npos) << end->output;
+        fs::remove_all(dir);
+    }
+}
+
+struct Damage {
+    const char* what;
+    const char* file;  // under assets/
+    const char* message;
+    std::string reason;
+};
+
+// A damaged asset ends the start-up at once with the file and the reason.
+TEST(Program, ADamagedAssetEndsTheStartWithItsReason) {
+    const fs::path assets = test_support::program_dir() / "assets";
+    const std::string font = read_bytes(assets / "fonts/PressStart2P-Regular.ttf");
+    const std::string png_start = read_bytes(assets / "images/background.png").substr(0, 33);
+    const std::vector<Damage> cases = {
+        {"fifo", "images/cursor.png", "Failed to load texture: ", "not a regular file"},
+        {"10 GB", "images/background.png",
+         "Failed to load texture: ", "File is larger than 64 MiB"},
+        {"cut 50000", "fonts/PressStart2P-Regular.ttf",
+         "Failed to load font: ", "Font file is cut short"},
+        {"cut 116000", "fonts/PressStart2P-Regular.ttf",
+         "Failed to load font: ", "Font file is cut short"},
+    };
+    int n = 0;
+    for (const Damage& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path dir = make_temp_dir("damage" + std::to_string(n++));
+        install_program(dir, {});
+        const fs::path damaged = dir / "assets" / c.file;
+        const std::string what = c.what;
+        if (what == "fifo") {
+            fs::remove(damaged);
+            ASSERT_EQ(::mkfifo(damaged.c_str(), 0600), 0);
+        } else if (what == "10 GB") {
+            put_file(damaged, png_start);
+            ASSERT_EQ(::truncate(damaged.c_str(), off_t{10} << 30), 0);
+        } else {
+            put_file(damaged, font.substr(0, what == "cut 50000" ? 50000 : 116000));
+        }
+        const std::optional<Ending> end = run_to_end(dir);
+        if (!end) continue;  // a failure already; the other cases still run
+        ASSERT_TRUE(WIFEXITED(end->status));
+        EXPECT_EQ(WEXITSTATUS(end->status), 255);
+        EXPECT_NE(end->output.find(c.message + damaged.string() + ": " + c.reason),
+                  std::string::npos)
+            << end->output;
+        fs::remove_all(dir);
+    }
+}
+
+// The window's icon is read from the working directory and is optional: a FIFO in its place
+// there is passed over without waiting for a writer, and the program runs on as usual.
+TEST(Program, AFifoForTheIconIsPassedOver) {
+    const fs::path dir = make_temp_dir("fifo-icon");
+    install_program(dir, {});
+    const fs::path elsewhere = dir / "elsewhere";
+    fs::create_directories(elsewhere / "assets/images");
+    const fs::path icon = elsewhere / "assets/images/icon.png";
+    ASSERT_EQ(::mkfifo(icon.c_str(), 0600), 0);
+    Program program(dir / "varnok", elsewhere, dir / "data");
+    const bool still_running = !program.wait(std::chrono::milliseconds(1500)).has_value();
+    EXPECT_TRUE(still_running) << program.output();
+    // A reader stuck in its open would let a writer in; none is there.
+    const int writer = ::open(icon.c_str(), O_WRONLY | O_NONBLOCK);
+    const int error = errno;
+    if (writer >= 0) ::close(writer);
+    EXPECT_LT(writer, 0) << "the program waits on the FIFO";
+    EXPECT_EQ(error, ENXIO);
+    program.terminate();
+    const std::optional<int> status = program.wait(std::chrono::seconds(10));
+    if (!status) program.kill_hard();
+    ASSERT_TRUE(status.has_value()) << "the program did not close";
+    ASSERT_TRUE(WIFEXITED(*status));
+    EXPECT_EQ(WEXITSTATUS(*status), 0) << program.output();
+    fs::remove_all(dir);
+}
+
+// An empty or relative XDG_DATA_HOME is no data directory: the best score goes under HOME,
+// not to the filesystem root or below the working directory.
+TEST(Program, AnEmptyOrRelativeDataHomeMeansTheDefaultUnderHome) {
+    int n = 0;
+    for (const char* value : {"", "relative-data"}) {
+        SCOPED_TRACE(std::string("\"") + value + '"');
+        const fs::path dir = make_temp_dir("data-home" + std::to_string(n++));
+        install_program(dir, {});
+        const fs::path home = dir / "home";
+        fs::create_directories(home);
+        Program program(dir / "varnok", dir, dir / "unused", {},
+                        {{{"XDG_DATA_HOME", value}, {"HOME", home.string()}}, {}});
+        const bool still_running = !program.wait(std::chrono::milliseconds(1500)).has_value();
+        EXPECT_TRUE(still_running) << program.output();
+        program.terminate();
+        const std::optional<int> status = program.wait(std::chrono::seconds(10));
+        if (!status) program.kill_hard();
+        ASSERT_TRUE(status.has_value());
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << program.output();
+        EXPECT_TRUE(fs::is_directory(home / ".local/share/quillora/varnok")) << program.output();
+        EXPECT_FALSE(fs::exists(dir / "relative-data"));
+        EXPECT_EQ(program.output().find("Couldn't create directory"), std::string::npos)
+            << program.output();
+        fs::remove_all(dir);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,110 @@
+// The real program, started as a child with its output in a file, from a copy of its
+// folder: the executable and links to its assets, any of which a test may replace.
+#pragma once
+
+#include "tests/support/headless_game.h"  // program_dir
+#include "tests/support/scratch.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace test_support {
+
+// What the child's environment differs in: variables set, then variables removed.
+struct Environment {
+    std::vector<std::pair<std::string, std::string>> set;
+    std::vector<std::string> unset;
+};
+
+class Program {
+public:
+    Program(const std::filesystem::path& executable, const std::filesystem::path& working_dir,
+            const std::filesystem::path& data_home, const std::vector<std::string>& arguments = {},
+            const Environment& environment = {})
+        : log_path(working_dir / "program.log") {
+        pid = ::fork();
+        if (pid != 0) return;
+        const int out = ::open(log_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(out, 1);
+        ::dup2(out, 2);
+        if (::chdir(working_dir.c_str()) != 0) ::_exit(120);
+        ::setenv("XDG_DATA_HOME", data_home.c_str(), 1);
+        for (const auto& [name, value] : environment.set) ::setenv(name.c_str(), value.c_str(), 1);
+        for (const std::string& name : environment.unset) ::unsetenv(name.c_str());
+        std::vector<char*> argv{const_cast<char*>(executable.c_str())};
+        for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(executable.c_str(), argv.data());
+        ::_exit(121);
+    }
+
+    // The raw wait status, or nothing when the program is still running after the timeout.
+    std::optional<int> wait(std::chrono::milliseconds timeout) {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (std::chrono::steady_clock::now() < deadline) {
+            int status = 0;
+            if (::waitpid(pid, &status, WNOHANG) == pid) return status;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return std::nullopt;
+    }
+
+    void terminate() { ::kill(pid, SIGTERM); }
+    void kill_hard() {
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+    }
+
+    std::string output() const {
+        std::ifstream in(log_path);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+private:
+    std::filesystem::path log_path;
+    pid_t pid = -1;
+};
+
+// A fresh folder of the test's own, by its full path.
+inline std::filesystem::path make_temp_dir(const std::string& name) {
+    const std::filesystem::path dir = scratch_dir() / name;
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return std::filesystem::canonical(dir);
+}
+
+// A copy of the program with its assets beside it, except the files named.
+inline std::filesystem::path install_program(const std::filesystem::path& dir,
+                                             const std::set<std::string>& missing) {
+    namespace fs = std::filesystem;
+    const fs::path source = program_dir();
+    fs::copy_file(source / "varnok", dir / "varnok");
+    for (const auto& entry : fs::recursive_directory_iterator(source / "assets")) {
+        const fs::path relative = fs::relative(entry.path(), source / "assets");
+        const fs::path target = dir / "assets" / relative;
+        if (entry.is_directory())
+            fs::create_directories(target);
+        else if (!missing.count(relative.generic_string()))
+            fs::create_symlink(entry.path(), target);
+    }
+    return dir / "varnok";
+}
+
+}  // namespace test_support
