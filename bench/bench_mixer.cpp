@@ -192,8 +192,8 @@ void BM_MixOneSecond(benchmark::State& state) {
 
 // The music alone, streamed from its file and decoded at load, one second of each in turn
 // per iteration: the CPU the mixing thread spends on each, and their ratio in the same run.
-// The argument is the frequency ratio. The music is about as long as the game's (72 s): a
-// short loop decoded whole would sit in the processor's cache, which the game's never does.
+// The argument is the frequency ratio. The music is a minute long, as the game's is at least:
+// a short loop decoded whole would sit in the processor's cache, which the game's never does.
 void BM_MusicStreamedOverPredecoded(benchmark::State& state) {
     namespace fs = std::filesystem;
     const fs::path path =
