@@ -2,7 +2,9 @@
 #include "tests/support/scratch.h"
 #include "tests/support/special_files.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -702,6 +704,140 @@ TEST_F(FontTest, SharedBytesMeasureLikeAFileReadAlone) {
     }
     TTF_CloseFont(holder);
     std::filesystem::remove(copy);
+}
+
+void put_be32(std::string& bytes, std::size_t at, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i)
+        bytes[at + static_cast<std::size_t>(i)] = static_cast<char>(value >> (24 - 8 * i));
+}
+
+// The plain form of the rule: each table of the first font starts within the file and has
+// no more bytes than the file has left after its start.
+bool every_table_within(const std::string& bytes, std::size_t directory, int tables) {
+    for (int i = 0; i < tables; ++i) {
+        const std::size_t record = directory + 12 + 16 * static_cast<std::size_t>(i);
+        const auto field = [&](std::size_t at) {
+            std::uint32_t value = 0;
+            for (int k = 0; k < 4; ++k)
+                value = value << 8 | static_cast<unsigned char>(bytes[record + at + k]);
+            return value;
+        };
+        const std::uint32_t offset = field(8), length = field(12);
+        if (offset > bytes.size() || length > bytes.size() - offset) return false;
+    }
+    return true;
+}
+
+// Random table directories, plain fonts and collections, offsets and lengths near the file's
+// end and near 2^32 (where a 32-bit sum wraps): a font is refused as cut short exactly when
+// the plain rule finds a table past the end.
+TEST_F(FontTest, TheTableCheckAgreesWithThePlainRuleOnRandomDirectories) {
+    const std::string path = test_support::scratch_path("random-directory.ttf");
+    std::mt19937 random(41);
+    int refused = 0, passed = 0;
+    for (int round = 0; round < 3000; ++round) {
+        const bool collection = random() % 4 == 0;
+        const int tables = static_cast<int>(random() % 6);
+        const std::size_t directory = collection ? 16 + random() % 8 : 0;
+        const std::size_t size =
+            directory + 12 + 16 * static_cast<std::size_t>(tables) + random() % 300;
+        std::string bytes(size, '\0');
+        for (char& c : bytes) c = static_cast<char>(random());
+        if (collection) {
+            put_be32(bytes, 0, 0x74746366u);  // ttcf
+            put_be32(bytes, 4, 0x00010000u);
+            put_be32(bytes, 8, 1);
+            put_be32(bytes, 12, static_cast<std::uint32_t>(directory));
+        }
+        put_be32(bytes, directory, random() % 2 ? 0x00010000u : 0x4F54544Fu);
+        bytes[directory + 4] = 0;
+        bytes[directory + 5] = static_cast<char>(tables);
+        const auto value_near = [&](std::uint64_t base) {
+            const std::int64_t spread = static_cast<std::int64_t>(random() % 9) - 4;
+            return static_cast<std::uint32_t>(base + static_cast<std::uint64_t>(spread));
+        };
+        for (int i = 0; i < tables; ++i) {
+            const std::size_t record = directory + 12 + 16 * static_cast<std::size_t>(i);
+            std::uint32_t offset = 0, length = 0;
+            switch (random() % 4) {
+                case 0:  // anywhere within the file, any length that may or may not fit
+                    offset = static_cast<std::uint32_t>(random() % (size + 1));
+                    length = static_cast<std::uint32_t>(random() % (size + 1));
+                    break;
+                case 1:  // ending right at the file's end, give or take a few
+                    offset = static_cast<std::uint32_t>(random() % (size + 1));
+                    length = value_near(size - offset);
+                    break;
+                case 2:  // a sum that wraps 32 bits to a small number
+                    offset = value_near(0x100000000ull - 64);
+                    length = static_cast<std::uint32_t>(64 + random() % 64);
+                    break;
+                default:
+                    offset = static_cast<std::uint32_t>(random() % 64);
+                    length = value_near(0x100000000ull - offset);
+                    break;
+            }
+            put_be32(bytes, record + 8, offset);
+            put_be32(bytes, record + 12, length);
+        }
+        const bool fits = every_table_within(bytes, directory, tables);
+        write_bytes(path, bytes);
+        SDL_SetError("");
+        TTF_Font* font = TTF_OpenFont(path.c_str(), 16.0f);
+        const bool opened = font != nullptr;
+        if (font) TTF_CloseFont(font);
+        const bool cut_short = std::string(SDL_GetError()) == "Font file is cut short";
+        ASSERT_EQ(cut_short, !fits) << "round " << round << ", " << tables << " tables in " << size
+                                    << " bytes" << (collection ? ", a collection" : "");
+        if (!fits) {
+            EXPECT_FALSE(opened);
+        }
+        ++(fits ? passed : refused);
+    }
+    // Both sides of the rule were reached often.
+    EXPECT_GT(refused, 500);
+    EXPECT_GT(passed, 500);
+    std::filesystem::remove(path);
+}
+
+// The real font inside a collection, and with its last table's padding cut off: still a font.
+TEST_F(FontTest, ACollectionAndAnUnpaddedLastTableAreFonts) {
+    const std::string whole = read_bytes(font_path);
+    const auto be32_at = [&](std::size_t at) {
+        std::uint32_t value = 0;
+        for (int k = 0; k < 4; ++k) value = value << 8 | static_cast<unsigned char>(whole[at + k]);
+        return value;
+    };
+    const int tables =
+        static_cast<unsigned char>(whole[4]) << 8 | static_cast<unsigned char>(whole[5]);
+    std::uint64_t end = 0;
+    for (int i = 0; i < tables; ++i) {
+        const std::size_t record = 12 + 16 * static_cast<std::size_t>(i);
+        end =
+            std::max<std::uint64_t>(end, std::uint64_t{be32_at(record + 8)} + be32_at(record + 12));
+    }
+    ASSERT_LE(end, whole.size());
+    const std::string path = test_support::scratch_path("variant.ttf");
+    // The collection: a header in front, every table offset moved by its length.
+    std::string collection(16, '\0');
+    put_be32(collection, 0, 0x74746366u);
+    put_be32(collection, 4, 0x00010000u);
+    put_be32(collection, 8, 1);
+    put_be32(collection, 12, 16);
+    std::string moved = whole;
+    for (int i = 0; i < tables; ++i) {
+        const std::size_t record = 12 + 16 * static_cast<std::size_t>(i);
+        put_be32(moved, record + 8, be32_at(record + 8) + 16);
+    }
+    for (const std::string& variant : {collection + moved, whole.substr(0, end)}) {
+        SCOPED_TRACE(variant.size());
+        write_bytes(path, variant);
+        TTF_Font* font = open_at(path, 16.0f);
+        ASSERT_NE(font, nullptr);
+        EXPECT_EQ(string_size(font, "AB"), (Size{32, 16}));
+        TTF_CloseFont(font);
+    }
+    std::filesystem::remove(path);
 }
 
 }  // namespace
