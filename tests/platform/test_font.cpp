@@ -803,6 +803,7 @@ TEST_F(FontTest, TheTableCheckAgreesWithThePlainRuleOnRandomDirectories) {
 // The real font inside a collection, and with its last table's padding cut off: still a font.
 TEST_F(FontTest, ACollectionAndAnUnpaddedLastTableAreFonts) {
     const std::string whole = read_bytes(font_path);
+    ASSERT_EQ(whole.size(), 116008u);
     const auto be32_at = [&](std::size_t at) {
         std::uint32_t value = 0;
         for (int k = 0; k < 4; ++k) value = value << 8 | static_cast<unsigned char>(whole[at + k]);
@@ -838,6 +839,43 @@ TEST_F(FontTest, ACollectionAndAnUnpaddedLastTableAreFonts) {
         TTF_CloseFont(font);
     }
     std::filesystem::remove(path);
+}
+
+// Fonts on one file opened and closed in random order, the one that read the bytes often
+// closed first: every font still open measures and draws as one opened on a copy of its own
+// (AddressSanitizer sees any use of bytes freed under a font).
+TEST_F(FontTest, FontsSharingAFileOutliveEachOtherInAnyOrder) {
+    const std::string copy = test_support::scratch_path("own.ttf");
+    write_bytes(copy, read_bytes(font_path));
+    std::mt19937 random(7);
+    std::vector<TTF_Font*> open_fonts;
+    for (int step = 0; step < 1500; ++step) {
+        const unsigned action = random() % 3;
+        if (action == 0 || open_fonts.empty()) {
+            TTF_Font* font = random() % 4 == 0 && !open_fonts.empty()
+                                 ? TTF_CopyFont(open_fonts[random() % open_fonts.size()])
+                                 : open(static_cast<float>(4 + random() % 40));
+            ASSERT_NE(font, nullptr) << SDL_GetError();
+            open_fonts.push_back(font);
+        } else if (action == 1) {
+            const std::size_t at = random() % open_fonts.size();
+            TTF_CloseFont(open_fonts[at]);
+            open_fonts.erase(open_fonts.begin() + static_cast<std::ptrdiff_t>(at));
+        } else {
+            TTF_Font* font = open_fonts[random() % open_fonts.size()];
+            TTF_Font* alone = open_at(copy, TTF_GetFontSize(font));
+            ASSERT_NE(alone, nullptr);
+            const char* text = step % 2 ? "Varnok 2.0" : "HI 0042";
+            ASSERT_EQ(string_size(font, text), string_size(alone, text)) << "step " << step;
+            SDL_Surface* drawn =
+                TTF_RenderText_Blended(font, text, 0, SDL_Color{255, 255, 255, 255});
+            ASSERT_NE(drawn, nullptr) << SDL_GetError();
+            SDL_DestroySurface(drawn);
+            TTF_CloseFont(alone);
+        }
+    }
+    for (TTF_Font* font : open_fonts) TTF_CloseFont(font);
+    std::filesystem::remove(copy);
 }
 
 }  // namespace
