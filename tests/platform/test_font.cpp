@@ -711,18 +711,20 @@ void put_be32(std::string& bytes, std::size_t at, std::uint32_t value) {
         bytes[at + static_cast<std::size_t>(i)] = static_cast<char>(value >> (24 - 8 * i));
 }
 
+std::uint32_t get_be32(const std::string& bytes, std::size_t at) {
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < 4; ++i)
+        value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+    return value;
+}
+
 // The plain form of the rule: each table of the first font starts within the file and has
 // no more bytes than the file has left after its start.
 bool every_table_within(const std::string& bytes, std::size_t directory, int tables) {
     for (int i = 0; i < tables; ++i) {
         const std::size_t record = directory + 12 + 16 * static_cast<std::size_t>(i);
-        const auto field = [&](std::size_t at) {
-            std::uint32_t value = 0;
-            for (int k = 0; k < 4; ++k)
-                value = value << 8 | static_cast<unsigned char>(bytes[record + at + k]);
-            return value;
-        };
-        const std::uint32_t offset = field(8), length = field(12);
+        const std::uint32_t offset = get_be32(bytes, record + 8);
+        const std::uint32_t length = get_be32(bytes, record + 12);
         if (offset > bytes.size() || length > bytes.size() - offset) return false;
     }
     return true;
@@ -804,18 +806,13 @@ TEST_F(FontTest, TheTableCheckAgreesWithThePlainRuleOnRandomDirectories) {
 TEST_F(FontTest, ACollectionAndAnUnpaddedLastTableAreFonts) {
     const std::string whole = read_bytes(font_path);
     ASSERT_EQ(whole.size(), 116008u);
-    const auto be32_at = [&](std::size_t at) {
-        std::uint32_t value = 0;
-        for (int k = 0; k < 4; ++k) value = value << 8 | static_cast<unsigned char>(whole[at + k]);
-        return value;
-    };
     const int tables =
         static_cast<unsigned char>(whole[4]) << 8 | static_cast<unsigned char>(whole[5]);
     std::uint64_t end = 0;
     for (int i = 0; i < tables; ++i) {
         const std::size_t record = 12 + 16 * static_cast<std::size_t>(i);
-        end =
-            std::max<std::uint64_t>(end, std::uint64_t{be32_at(record + 8)} + be32_at(record + 12));
+        end = std::max<std::uint64_t>(
+            end, std::uint64_t{get_be32(whole, record + 8)} + get_be32(whole, record + 12));
     }
     ASSERT_LE(end, whole.size());
     const std::string path = test_support::scratch_path("variant.ttf");
@@ -828,7 +825,7 @@ TEST_F(FontTest, ACollectionAndAnUnpaddedLastTableAreFonts) {
     std::string moved = whole;
     for (int i = 0; i < tables; ++i) {
         const std::size_t record = 12 + 16 * static_cast<std::size_t>(i);
-        put_be32(moved, record + 8, be32_at(record + 8) + 16);
+        put_be32(moved, record + 8, get_be32(whole, record + 8) + 16);
     }
     for (const std::string& variant : {collection + moved, whole.substr(0, end)}) {
         SCOPED_TRACE(variant.size());
