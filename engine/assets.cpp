@@ -165,10 +165,12 @@ void remove_orphaned_temporaries(const std::string& path) {
     for (const auto& entry : fs::directory_iterator(target.parent_path(), error)) {
         const std::string name = entry.path().filename().string();
         if (name.rfind(prefix, 0) != 0) continue;
-        const std::string rest = name.substr(prefix.size());  // "<pid>.<sequence>"
-        const std::size_t dot = rest.find('.');
-        if (dot == 0 || dot > 9 || dot == std::string::npos ||
-            rest.find_first_not_of("0123456789.") != std::string::npos)
+        // Exactly "<pid>.<sequence>", both in digits: any other name is not a writer's.
+        const std::string rest = name.substr(prefix.size());
+        const std::size_t dot = rest.find_first_not_of("0123456789");
+        if (dot == 0 || dot > 9 || dot == std::string::npos || rest[dot] != '.' ||
+            dot + 1 == rest.size() ||
+            rest.find_first_not_of("0123456789", dot + 1) != std::string::npos)
             continue;
         const auto pid = static_cast<pid_t>(std::stol(rest.substr(0, dot)));
         if (pid <= 0 || ::kill(pid, 0) == 0 || errno != ESRCH) continue;

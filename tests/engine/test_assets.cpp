@@ -23,7 +23,8 @@
 
 #include <dlfcn.h>  // the C library's rename and fsync behind ours
 #include <sys/stat.h>
-#include <unistd.h>  // getpid: the temporaries carry it
+#include <sys/wait.h>  // waitpid: a process known to be gone
+#include <unistd.h>    // getpid: the temporaries carry it
 
 // This executable's rename and fsync stand in front of the C library's, so that a rename can
 // fail as on a busy or failing disk, and the files that get synced can be seen.
@@ -154,6 +155,49 @@ TEST_F(SaveFiles, AnUpdateSeesTheFileAndMayLeaveItAlone) {
     EXPECT_FALSE(missing.found);
     EXPECT_TRUE(missing.problem.empty());
     EXPECT_TRUE(log.take_warnings().empty());
+}
+
+// An update clears the temporaries of writers no longer running, and only those: a name
+// that is not exactly "<file>.tmp.<pid>.<number>", or of a process still alive, is kept, and
+// a link is removed, never followed.
+TEST_F(SaveFiles, AnUpdateRemovesOnlyTheTemporariesOfDeadWriters) {
+    ASSERT_TRUE(write_save("quillora", "test", "score.txt", "1"));
+    const pid_t dead = ::fork();
+    ASSERT_GE(dead, 0);
+    if (dead == 0) ::_exit(0);
+    ASSERT_EQ(::waitpid(dead, nullptr, 0), dead);
+    const std::string dir = get_save_path("quillora", "test");
+    const std::string stem = dir + "score.txt.tmp.";
+    const std::string gone = std::to_string(dead), alive = std::to_string(::getpid());
+    const std::vector<std::string> removed = {stem + gone + ".0", stem + gone + ".123"};
+    const std::vector<std::string> kept = {stem + alive + ".0",
+                                           stem + "1.5",
+                                           stem + gone,
+                                           stem + gone + ".",
+                                           stem + gone + ".1.2",
+                                           stem + gone + "..1",
+                                           stem + gone + ".1.",
+                                           stem + "." + gone + ".1",
+                                           stem + gone + ".1x",
+                                           stem + gone + ".1.bak",
+                                           dir + "other.txt.tmp." + gone + ".1",
+                                           dir + "xscore.txt.tmp." + gone + ".1",
+                                           dir + "score.txt.tmp" + gone + ".1"};
+    for (const auto* names : {&removed, &kept})
+        for (const std::string& name : *names) std::ofstream(name) << "left";
+    const fs::path victim = home / "victim";
+    std::ofstream(victim) << "precious";
+    const std::string link = stem + gone + ".9";
+    fs::create_symlink(victim, link);
+
+    ASSERT_TRUE(update_save("quillora", "test", "score.txt", 16,
+                            [](const SaveFile&) -> std::optional<std::string> { return "2"; }));
+    EXPECT_EQ(contents("score.txt"), "2");
+    for (const std::string& name : removed) EXPECT_FALSE(fs::exists(name)) << name;
+    for (const std::string& name : kept) EXPECT_TRUE(fs::exists(name)) << name;
+    EXPECT_FALSE(fs::is_symlink(link));
+    std::ifstream in(victim);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "precious");
 }
 
 TEST_F(SaveFiles, TheDirectoryIsSyncedAfterTheRename) {

@@ -1,10 +1,14 @@
 #include "platform/sdl.h"
 #include "tests/support/special_files.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
+#include <random>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -16,6 +20,7 @@ namespace sdl2 {
 extern "C" {
 char* SDL_GetPrefPath(const char* org, const char* app);
 void SDL_free(void* memory);
+const char* SDL_GetError(void);
 }
 }  // namespace sdl2
 
@@ -298,6 +303,70 @@ TEST_F(PrefPath, AgreesWithSdl2ForEveryValidDataHome) {
         EXPECT_EQ(fs::status(ours).permissions() & fs::perms::all, fs::perms::owner_all);
         SDL_free(ours);
         sdl2::SDL_free(reference);
+    }
+}
+
+// What a lookup gave and left behind: its path or its error, and every entry it made.
+struct PrefOutcome {
+    std::string path, error;
+    std::vector<std::string> entries;
+    bool operator==(const PrefOutcome&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const PrefOutcome& outcome) {
+    out << '"' << outcome.path << "\" error \"" << outcome.error << '"';
+    for (const std::string& entry : outcome.entries) out << ' ' << entry;
+    return out;
+}
+
+template <typename Lookup>
+PrefOutcome look_up(const fs::path& root, Lookup lookup) {
+    fs::remove_all(root);
+    fs::create_directories(root);
+    std::ofstream(root / "f") << "a file where a folder may be asked for";
+    PrefOutcome outcome;
+    if (char* path = lookup()) {
+        outcome.path = path;
+        SDL_free(path);  // the layer hands out SDL2's memory
+    } else {
+        outcome.error = SDL_GetError();
+    }
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        const auto perms = static_cast<unsigned>(entry.symlink_status().permissions());
+        outcome.entries.push_back(entry.path().string() + " " + std::to_string(perms));
+    }
+    std::sort(outcome.entries.begin(), outcome.entries.end());
+    return outcome;
+}
+
+// Random absolute data homes and homes, with doubled and trailing slashes, dots, spaces and a
+// file in the way, and random organisation and application names: the same path, the same
+// folders made (with the same rights) and the same error as SDL2's own lookup.
+TEST_F(PrefPath, AgreesWithSdl2OnRandomValidValues) {
+    const char* const segments[] = {"a", "b c", "", ".", "x.y", "f", "a"};
+    const char* const orgs[] = {"", "quillora", "a/b", "f", "o rg"};
+    const char* const apps[] = {"varnok", "v/w", "a b", "f"};
+    std::mt19937 random(16);
+    const auto pick = [&](const auto& from) {
+        return from[random() % (sizeof from / sizeof from[0])];
+    };
+    for (int round = 0; round < 1000; ++round) {
+        const fs::path root = dir / std::to_string(round % 8);
+        std::string value = root.string();
+        for (int n = static_cast<int>(random() % 4); n > 0; --n)
+            value += std::string("/") + pick(segments);
+        value += std::string(random() % 3, '/');
+        const bool data_home = random() % 2 == 0;
+        const EnvOverride set_data_home("XDG_DATA_HOME", data_home ? value.c_str() : nullptr);
+        const EnvOverride set_home("HOME", data_home ? "/nonexistent" : value.c_str());
+        const char* org = pick(orgs);
+        const char* app = pick(apps);
+        SCOPED_TRACE((data_home ? "XDG_DATA_HOME=" : "HOME=") + value + " org \"" + org +
+                     "\" app \"" + app + '"');
+        const PrefOutcome reference =
+            look_up(root, [&] { return sdl2::SDL_GetPrefPath(org, app); });
+        const PrefOutcome ours = look_up(root, [&] { return SDL_GetPrefPath(org, app); });
+        ASSERT_EQ(ours, reference);
     }
 }
 

@@ -2,7 +2,9 @@
 #include "tests/support/scratch.h"
 #include "tests/support/special_files.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -701,6 +703,175 @@ TEST_F(FontTest, SharedBytesMeasureLikeAFileReadAlone) {
         TTF_CloseFont(alone);
     }
     TTF_CloseFont(holder);
+    std::filesystem::remove(copy);
+}
+
+void put_be32(std::string& bytes, std::size_t at, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i)
+        bytes[at + static_cast<std::size_t>(i)] = static_cast<char>(value >> (24 - 8 * i));
+}
+
+std::uint32_t get_be32(const std::string& bytes, std::size_t at) {
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < 4; ++i)
+        value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+    return value;
+}
+
+// The plain form of the rule: each table of the first font starts within the file and has
+// no more bytes than the file has left after its start.
+bool every_table_within(const std::string& bytes, std::size_t directory, int tables) {
+    for (int i = 0; i < tables; ++i) {
+        const std::size_t record = directory + 12 + 16 * static_cast<std::size_t>(i);
+        const std::uint32_t offset = get_be32(bytes, record + 8);
+        const std::uint32_t length = get_be32(bytes, record + 12);
+        if (offset > bytes.size() || length > bytes.size() - offset) return false;
+    }
+    return true;
+}
+
+// Random table directories, plain fonts and collections, offsets and lengths near the file's
+// end and near 2^32 (where a 32-bit sum wraps): a font is refused as cut short exactly when
+// the plain rule finds a table past the end.
+TEST_F(FontTest, TheTableCheckAgreesWithThePlainRuleOnRandomDirectories) {
+    const std::string path = test_support::scratch_path("random-directory.ttf");
+    std::mt19937 random(41);
+    int refused = 0, passed = 0;
+    for (int round = 0; round < 3000; ++round) {
+        const bool collection = random() % 4 == 0;
+        const int tables = static_cast<int>(random() % 6);
+        const std::size_t directory = collection ? 16 + random() % 8 : 0;
+        const std::size_t size =
+            directory + 12 + 16 * static_cast<std::size_t>(tables) + random() % 300;
+        std::string bytes(size, '\0');
+        for (char& c : bytes) c = static_cast<char>(random());
+        if (collection) {
+            put_be32(bytes, 0, 0x74746366u);  // ttcf
+            put_be32(bytes, 4, 0x00010000u);
+            put_be32(bytes, 8, 1);
+            put_be32(bytes, 12, static_cast<std::uint32_t>(directory));
+        }
+        put_be32(bytes, directory, random() % 2 ? 0x00010000u : 0x4F54544Fu);
+        bytes[directory + 4] = 0;
+        bytes[directory + 5] = static_cast<char>(tables);
+        const auto value_near = [&](std::uint64_t base) {
+            const std::int64_t spread = static_cast<std::int64_t>(random() % 9) - 4;
+            return static_cast<std::uint32_t>(base + static_cast<std::uint64_t>(spread));
+        };
+        for (int i = 0; i < tables; ++i) {
+            const std::size_t record = directory + 12 + 16 * static_cast<std::size_t>(i);
+            std::uint32_t offset = 0, length = 0;
+            switch (random() % 4) {
+                case 0:  // anywhere within the file, any length that may or may not fit
+                    offset = static_cast<std::uint32_t>(random() % (size + 1));
+                    length = static_cast<std::uint32_t>(random() % (size + 1));
+                    break;
+                case 1:  // ending right at the file's end, give or take a few
+                    offset = static_cast<std::uint32_t>(random() % (size + 1));
+                    length = value_near(size - offset);
+                    break;
+                case 2:  // a sum that wraps 32 bits to a small number
+                    offset = value_near(0x100000000ull - 64);
+                    length = static_cast<std::uint32_t>(64 + random() % 64);
+                    break;
+                default:
+                    offset = static_cast<std::uint32_t>(random() % 64);
+                    length = value_near(0x100000000ull - offset);
+                    break;
+            }
+            put_be32(bytes, record + 8, offset);
+            put_be32(bytes, record + 12, length);
+        }
+        const bool fits = every_table_within(bytes, directory, tables);
+        write_bytes(path, bytes);
+        SDL_SetError("");
+        TTF_Font* font = TTF_OpenFont(path.c_str(), 16.0f);
+        const bool opened = font != nullptr;
+        if (font) TTF_CloseFont(font);
+        const bool cut_short = std::string(SDL_GetError()) == "Font file is cut short";
+        ASSERT_EQ(cut_short, !fits) << "round " << round << ", " << tables << " tables in " << size
+                                    << " bytes" << (collection ? ", a collection" : "");
+        if (!fits) {
+            EXPECT_FALSE(opened);
+        }
+        ++(fits ? passed : refused);
+    }
+    // Both sides of the rule were reached often.
+    EXPECT_GT(refused, 500);
+    EXPECT_GT(passed, 500);
+    std::filesystem::remove(path);
+}
+
+// The real font inside a collection, and with its last table's padding cut off: still a font.
+TEST_F(FontTest, ACollectionAndAnUnpaddedLastTableAreFonts) {
+    const std::string whole = read_bytes(font_path);
+    ASSERT_EQ(whole.size(), 116008u);
+    const int tables =
+        static_cast<unsigned char>(whole[4]) << 8 | static_cast<unsigned char>(whole[5]);
+    std::uint64_t end = 0;
+    for (int i = 0; i < tables; ++i) {
+        const std::size_t record = 12 + 16 * static_cast<std::size_t>(i);
+        end = std::max<std::uint64_t>(
+            end, std::uint64_t{get_be32(whole, record + 8)} + get_be32(whole, record + 12));
+    }
+    ASSERT_LE(end, whole.size());
+    const std::string path = test_support::scratch_path("variant.ttf");
+    // The collection: a header in front, every table offset moved by its length.
+    std::string collection(16, '\0');
+    put_be32(collection, 0, 0x74746366u);
+    put_be32(collection, 4, 0x00010000u);
+    put_be32(collection, 8, 1);
+    put_be32(collection, 12, 16);
+    std::string moved = whole;
+    for (int i = 0; i < tables; ++i) {
+        const std::size_t record = 12 + 16 * static_cast<std::size_t>(i);
+        put_be32(moved, record + 8, get_be32(whole, record + 8) + 16);
+    }
+    for (const std::string& variant : {collection + moved, whole.substr(0, end)}) {
+        SCOPED_TRACE(variant.size());
+        write_bytes(path, variant);
+        TTF_Font* font = open_at(path, 16.0f);
+        ASSERT_NE(font, nullptr);
+        EXPECT_EQ(string_size(font, "AB"), (Size{32, 16}));
+        TTF_CloseFont(font);
+    }
+    std::filesystem::remove(path);
+}
+
+// Fonts on one file opened and closed in random order, the one that read the bytes often
+// closed first: every font still open measures and draws as one opened on a copy of its own
+// (AddressSanitizer sees any use of bytes freed under a font).
+TEST_F(FontTest, FontsSharingAFileOutliveEachOtherInAnyOrder) {
+    const std::string copy = test_support::scratch_path("own.ttf");
+    write_bytes(copy, read_bytes(font_path));
+    std::mt19937 random(7);
+    std::vector<TTF_Font*> open_fonts;
+    for (int step = 0; step < 1500; ++step) {
+        const unsigned action = random() % 3;
+        if (action == 0 || open_fonts.empty()) {
+            TTF_Font* font = random() % 4 == 0 && !open_fonts.empty()
+                                 ? TTF_CopyFont(open_fonts[random() % open_fonts.size()])
+                                 : open(static_cast<float>(4 + random() % 40));
+            ASSERT_NE(font, nullptr) << SDL_GetError();
+            open_fonts.push_back(font);
+        } else if (action == 1) {
+            const std::size_t at = random() % open_fonts.size();
+            TTF_CloseFont(open_fonts[at]);
+            open_fonts.erase(open_fonts.begin() + static_cast<std::ptrdiff_t>(at));
+        } else {
+            TTF_Font* font = open_fonts[random() % open_fonts.size()];
+            TTF_Font* alone = open_at(copy, TTF_GetFontSize(font));
+            ASSERT_NE(alone, nullptr);
+            const char* text = step % 2 ? "Varnok 2.0" : "HI 0042";
+            ASSERT_EQ(string_size(font, text), string_size(alone, text)) << "step " << step;
+            SDL_Surface* drawn =
+                TTF_RenderText_Blended(font, text, 0, SDL_Color{255, 255, 255, 255});
+            ASSERT_NE(drawn, nullptr) << SDL_GetError();
+            SDL_DestroySurface(drawn);
+            TTF_CloseFont(alone);
+        }
+    }
+    for (TTF_Font* font : open_fonts) TTF_CloseFont(font);
     std::filesystem::remove(copy);
 }
 

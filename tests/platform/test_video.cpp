@@ -200,4 +200,26 @@ TEST(VideoDriver, ADriverWithoutOutputIsTakenWhenNamed) {
     }
 }
 
+// With a display and no driver named, the layer's own choice is the display's: an X server
+// (xvfb-run gives one) is taken as SDL2 alone would take it, and windows open on it.
+// The display the run was started with, before the tests above take it away.
+const std::string started_display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+
+TEST(VideoDriver, AnXDisplayIsTakenWhenNoDriverIsNamed) {
+    if (started_display.empty()) GTEST_SKIP() << "no X display (run under xvfb-run -a)";
+    ::setenv("DISPLAY", started_display.c_str(), 1);
+    ::unsetenv("SDL_VIDEODRIVER");
+    ::unsetenv("WAYLAND_DISPLAY");
+    SDL_SetHint("SDL_VIDEODRIVER", nullptr);
+    ASSERT_TRUE(SDL_Init(SDL_INIT_VIDEO)) << SDL_GetError();
+    SDL_Window* window = SDL_CreateWindow("x11", 64, 48, 0);
+    EXPECT_NE(window, nullptr) << SDL_GetError();
+    SDL_Rect usable{};
+    EXPECT_TRUE(SDL_GetDisplayUsableBounds(SDL_GetPrimaryDisplay(), &usable)) << SDL_GetError();
+    EXPECT_GT(usable.w, 0);
+    EXPECT_GT(usable.h, 0);
+    if (window) SDL_DestroyWindow(window);
+    SDL_Quit();
+}
+
 }  // namespace
