@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <string>
 
 namespace sdl3 {
 namespace {
@@ -31,6 +32,7 @@ bool is_set(const char* value) { return value && *value; }
 // Left to itself SDL2 falls back to a driver without output, and the program then runs
 // unseen; so each driver with an output is tried in SDL's order, and none is an error.
 bool init_video_with_output() {
+    std::string reasons;
     for (int i = 0; i < ::SDL_GetNumVideoDrivers(); ++i) {
         const char* driver = ::SDL_GetVideoDriver(i);
         if (!driver || draws_nowhere(driver)) continue;
@@ -38,6 +40,15 @@ bool init_video_with_output() {
         const bool started = ::SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
         ::SDL_ResetHint(SDL_HINT_VIDEODRIVER);
         if (started) return true;
+        reasons += std::string(reasons.empty() ? "" : "; ") + driver + ": " + ::SDL_GetError();
+    }
+    // With a display named, the advice to name one would mislead: say what the drivers said.
+    const char* x11 = ::SDL_getenv("DISPLAY");
+    const char* wayland = ::SDL_getenv("WAYLAND_DISPLAY");
+    if (is_set(x11) || is_set(wayland)) {
+        const std::string named = std::string(is_set(x11) ? "DISPLAY=" : "WAYLAND_DISPLAY=") +
+                                  (is_set(x11) ? x11 : wayland);
+        return detail::fail(("No display available at " + named + " (" + reasons + ")").c_str());
     }
     return detail::fail(no_display_message);
 }

@@ -59,7 +59,8 @@ std::optional<Ending> run_to_end(const fs::path& dir, const Environment& environ
 }
 
 // Without a display the program says so and stops, instead of running unseen on a driver
-// without output; any other failure of SDL's start carries SDL's own reason.
+// without output, naming the display it could not open when one was named; any other
+// failure of SDL's start carries SDL's own reason.
 TEST(Program, AFailedStartSaysWhyAndStops) {
     const struct {
         const char* what;
@@ -70,6 +71,9 @@ TEST(Program, AFailedStartSaysWhyAndStops) {
          {{}, {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}},
          "SDL_Init: No display available: set DISPLAY or WAYLAND_DISPLAY, or SDL_VIDEODRIVER for "
          "a headless run"},
+        {"a display that is not there",
+         {{{"DISPLAY", ":987"}}, {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}},
+         "SDL_Init: No display available at DISPLAY=:987 (x11: "},
         {"unknown driver",
          {{{"SDL_VIDEODRIVER", "nosuchdriver"}}, {}},
          "SDL_Init: nosuchdriver not available"},
