@@ -86,6 +86,14 @@ SDL_Renderer* require_renderer() {
     return renderer;
 }
 
+// Removes a temporary that failed, leaving SDL's error as the failure set it.
+void remove_keeping_error(const std::string& path) {
+    const std::string reason = SDL_GetError();
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+    SDL_SetError(reason.c_str());
+}
+
 // Writes the data to a new file of this writer's own beside `target` and makes it durable,
 // for the caller to rename into place; "" on failure. Created exclusively, so a name that
 // another writer or a planted link holds is passed over, never opened.
@@ -104,10 +112,7 @@ std::string write_temporary(const std::string& target, const std::string& data) 
         const bool synced = written && SDL_FlushIO(stream);
         const bool closed = SDL_CloseIO(stream);
         if (written && synced && closed) return path;
-        const std::string reason = SDL_GetError();
-        std::error_code ignored;
-        std::filesystem::remove(path, ignored);
-        SDL_SetError(reason.c_str());
+        remove_keeping_error(path);
         return {};
     }
     SDL_SetError(("No free name for a temporary file beside " + target).c_str());
@@ -119,10 +124,7 @@ bool replace_file(const std::string& target, const std::string& data) {
     if (temporary.empty()) return false;
     if (SDL_RenamePath(temporary.c_str(), target.c_str())) return true;
     // The target is left alone whatever happened: it may be the only good copy.
-    const std::string reason = SDL_GetError();
-    std::error_code ignored;
-    std::filesystem::remove(temporary, ignored);
-    SDL_SetError(reason.c_str());
+    remove_keeping_error(temporary);
     return false;
 }
 
