@@ -851,6 +851,114 @@ TEST_F(MixerRandom, FilesAndPlaysSoundExactlyLikeThePredecodedAudio) {
     }
 }
 
+// Several tracks on one mixer, each moved about at random between pulls (new audio, plays
+// with loops and fades, stops, pauses, ratios, gains, placement): a mixer whose audio
+// streams sounds, sample for sample, as one whose audio was decoded at load, whatever the
+// output's channels and rate.
+TEST_F(MixerRandom, ManyTracksMovedAboutSoundExactlyLikeThePredecodedAudio) {
+    random.state = 12345u;
+    const int out_rates[] = {8000, 22050, 44100, 48000, 192000};
+    const int out_channels = 1 + static_cast<int>(next(6));
+    const SDL_AudioSpec spec{SDL_AUDIO_F32, out_channels, out_rates[next(5)]};
+    // [0] decodes at load, [1] streams.
+    MIX_Mixer* mixers[2] = {MIX_CreateMixer(&spec), MIX_CreateMixer(&spec)};
+    ASSERT_NE(mixers[0], nullptr);
+    ASSERT_NE(mixers[1], nullptr);
+    constexpr int files = 6, tracks = 4;
+    MIX_Audio* audio[2][files];
+    const int rates[] = {8000, 22050, 44100, 48000, 96000};
+    for (int f = 0; f < files; ++f) {
+        const int tag = next(3) == 0 ? 3 : 1;
+        const int bits = tag == 3 ? 32 : (next(2) ? 16 : 8);
+        const int channels = 1 + static_cast<int>(next(2));
+        // Half are longer than a window, so that refills come up as the tracks move.
+        const int frames =
+            f < 3 ? 65536 + static_cast<int>(next(150000)) : 1 + static_cast<int>(next(5000));
+        const std::string path = write_file("track" + std::to_string(f) + ".wav",
+                                            wav_image(tag, bits, rates[next(5)], channels,
+                                                      encoded_wave(tag, bits, frames * channels)));
+        for (int k = 0; k < 2; ++k) {
+            audio[k][f] = MIX_LoadAudio(mixers[k], path.c_str(), k == 0);
+            ASSERT_NE(audio[k][f], nullptr) << SDL_GetError();
+        }
+    }
+    MIX_Track* t[2][tracks];
+    for (int k = 0; k < 2; ++k)
+        for (int i = 0; i < tracks; ++i) t[k][i] = MIX_CreateTrack(mixers[k]);
+    const int steps = std::getenv("YOX_LONG_TESTS") ? 50000 : 5000;
+    long audible = 0;
+    std::vector<float> out[2];
+    for (int step = 0; step < steps; ++step) {
+        const int i = static_cast<int>(next(tracks));
+        const int op = static_cast<int>(next(12));
+        const int f = static_cast<int>(next(files));
+        const Sint64 loops = static_cast<Sint64>(next(5)) - 1;
+        const Sint64 fade = next(3) == 0 ? next(200) : 0;
+        const float ratio = 0.05f + static_cast<float>(next(2000)) / 100.0f;
+        const float gain = static_cast<float>(next(100)) / 100.0f;
+        const Sint64 stop = next(3) == 0 ? 0 : next(20000);
+        const float x = static_cast<float>(next(200)) - 100.0f;
+        for (int k = 0; k < 2; ++k) {
+            MIX_Track* track_k = t[k][i];
+            switch (op) {
+                case 0:
+                    MIX_SetTrackAudio(track_k, audio[k][f]);
+                    break;
+                case 1:
+                case 2: {
+                    const SDL_PropertiesID props = SDL_CreateProperties();
+                    SDL_SetNumberProperty(props, MIX_PROP_PLAY_LOOPS_NUMBER, loops);
+                    SDL_SetNumberProperty(props, MIX_PROP_PLAY_FADE_IN_MILLISECONDS_NUMBER, fade);
+                    MIX_PlayTrack(track_k, props);
+                    SDL_DestroyProperties(props);
+                    break;
+                }
+                case 3:
+                    MIX_StopTrack(track_k, stop);
+                    break;
+                case 4:
+                    MIX_PauseTrack(track_k);
+                    break;
+                case 5:
+                    MIX_ResumeTrack(track_k);
+                    break;
+                case 6:
+                    MIX_SetTrackFrequencyRatio(track_k, ratio);
+                    break;
+                case 7:
+                    MIX_SetTrackGain(track_k, gain);
+                    break;
+                case 8: {
+                    const MIX_Point3D p{x, 0.0f, 3.0f};
+                    MIX_SetTrack3DPosition(track_k, &p);
+                    break;
+                }
+                case 9:
+                    MIX_SetTrackAudio(track_k, nullptr);
+                    break;
+                case 10: {
+                    const MIX_StereoGains g{gain, 1.0f - gain};
+                    MIX_SetTrackStereo(track_k, &g);
+                    break;
+                }
+                default:
+                    break;  // a longer pull
+            }
+        }
+        const int frames = 1 + static_cast<int>(next(op == 11 ? 20000 : 3000));
+        const int bytes = frames * out_channels * static_cast<int>(sizeof(float));
+        for (int k = 0; k < 2; ++k) {
+            out[k].assign(static_cast<size_t>(frames) * out_channels, -9.0f);
+            ASSERT_EQ(MIX_Generate(mixers[k], out[k].data(), bytes), bytes);
+        }
+        for (size_t n = 0; n < out[0].size(); ++n) {
+            audible += out[0][n] != 0.0f;
+            ASSERT_EQ(out[1][n], out[0][n]) << "step " << step << ", op " << op << ", sample " << n;
+        }
+    }
+    EXPECT_GT(audible, steps * 100);  // the comparison was not of silence
+}
+
 // The read syscalls the process has made (the streamed track's preads, in a test without
 // other threads), or -1 where the kernel does not say.
 long long read_calls() {
