@@ -823,6 +823,53 @@ TEST_F(RenderShortcuts, FixedSequencesDrawAsThePlainPath) {
     }
 }
 
+// A texture made from a surface is tested for opacity on the way in, and an opaque one is
+// copied unblended: over random surfaces, all opaque or with one texel that is not, anywhere
+// in a row of any length, the copies draw what the plain path draws.
+TEST_F(RenderShortcuts, TexturesFromRandomSurfacesDrawAsThePlainPath) {
+    Side sides[2];
+    ASSERT_TRUE(sides[0].open(driver(), true)) << SDL_GetError();
+    ASSERT_TRUE(sides[1].open(driver(), false)) << SDL_GetError();
+    std::mt19937 random(4242);
+    const char* name = driver();
+    const bool gl = name && std::string(name) != "software";
+    const int surfaces = long_mode() ? 20000 : gl ? 300 : 2000;
+    const SDL_PixelFormat formats[] = {SDL_PIXELFORMAT_RGBA32, SDL_PIXELFORMAT_ARGB8888};
+    int translucent = 0;
+    for (int n = 0; n < surfaces; ++n) {
+        const TextureSpec spec{formats[random() % 2], 1 + static_cast<int>(random() % 40),
+                               1 + static_cast<int>(random() % 6), 0};
+        SDL_Surface* surface = make_surface(spec, n);
+        ASSERT_NE(surface, nullptr);
+        if (random() % 2) {
+            const int x = static_cast<int>(random() % static_cast<unsigned>(spec.w));
+            const int y = static_cast<int>(random() % static_cast<unsigned>(spec.h));
+            // Alpha is the top byte of ARGB8888 and the last byte of RGBA32 alike.
+            static_cast<Uint8*>(surface->pixels)[y * surface->pitch + x * 4 + 3] =
+                static_cast<Uint8>(random() % 255);
+            ++translucent;
+        }
+        std::vector<Uint8> drawn[2];
+        for (int k = 0; k < 2; ++k) {
+            SDL_Renderer* renderer = sides[k].renderer;
+            SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, surface);
+            ASSERT_NE(texture, nullptr) << SDL_GetError();
+            SDL_SetRenderTarget(renderer, nullptr);
+            SDL_SetRenderDrawColor(renderer, 90, 150, 210, 255);
+            SDL_RenderClear(renderer);
+            const SDL_FRect dst{1.0f, 1.0f, static_cast<float>(spec.w), static_cast<float>(spec.h)};
+            SDL_RenderTexture(renderer, texture, nullptr, &dst);
+            drawn[k] = sides[k].read(nullptr);
+            SDL_DestroyTexture(texture);
+        }
+        SDL_DestroySurface(surface);
+        ASSERT_EQ(drawn[0], drawn[1]) << "surface " << n << ": " << spec.w << " x " << spec.h;
+    }
+    EXPECT_GT(translucent, surfaces / 3);
+    sides[0].close();
+    sides[1].close();
+}
+
 TEST_F(RenderShortcuts, RandomSequencesDrawAsThePlainPath) {
     const char* name = driver();
     const bool gl = name && std::string(name) != "software";
