@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -13,18 +14,70 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>     // dlopen: ALSA, where it is installed
+#include <dlfcn.h>     // dlopen: ALSA, where it is installed; the C library's pread
 #include <fcntl.h>     // open: the standard error stream goes to a file
 #include <sys/stat.h>  // mkfifo
 #include <unistd.h>    // dup2
 
 using namespace sdl3;
+
+// This executable's pread stands in front of the C library's, so that a test can hold a
+// streamed track's read: the device's thread then waits inside a pass for as long as it likes.
+namespace interposed {
+class ReadGate {
+public:
+    // Lets `reads` more through, then holds each later one until open().
+    void hold_after(int reads) {
+        const std::lock_guard guard(lock);
+        allowed = reads;
+        holding = true;
+    }
+    bool held() {
+        const std::lock_guard guard(lock);
+        return waiting > 0;
+    }
+    void open() {
+        {
+            const std::lock_guard guard(lock);
+            holding = false;
+        }
+        opened.notify_all();
+    }
+    void pass() {
+        std::unique_lock guard(lock);
+        if (!holding) return;
+        if (allowed > 0) {
+            --allowed;
+            return;
+        }
+        ++waiting;
+        opened.wait(guard, [this] { return !holding; });
+        --waiting;
+    }
+
+private:
+    std::mutex lock;
+    std::condition_variable opened;
+    bool holding = false;
+    int allowed = 0;
+    int waiting = 0;
+};
+ReadGate gated_reads;
+}  // namespace interposed
+
+extern "C" ssize_t pread(int fd, void* buffer, size_t bytes, off_t offset) {
+    interposed::gated_reads.pass();
+    using Pread = ssize_t (*)(int, void*, size_t, off_t);
+    static const auto next = reinterpret_cast<Pread>(::dlsym(RTLD_NEXT, "pread"));
+    return next(fd, buffer, bytes, offset);
+}
 
 namespace {
 
@@ -1486,35 +1539,59 @@ TEST(MixerDevice, ASilentOutputThatFallsBehindDropsTheLostTime) {
 }
 
 // Closing a device plays its silence from then on: for unsigned 8-bit output that is 0x80,
-// not 0 (a click). SDL's disk driver, unpaced, records every block up to the close; the close
-// lands between blocks at a time of its own, so it is tried until a closing block is seen.
+// not 0 (a click). The close must land while the device's thread is inside a pass, so the
+// streamed track's second read is held at the gate: the pass waits for it, the close begins,
+// and only then does the read go through.
 TEST(MixerDevice, ClosingAnUnsignedDeviceWritesItsSilence) {
     const std::string raw = (test_support::scratch_dir() / "u8.raw").string();
     const ScopedEnv driver("SDL_AUDIODRIVER", "disk");
     const ScopedEnv file("SDL_DISKAUDIOFILE", raw.c_str());
-    const ScopedEnv delay("SDL_DISKAUDIODELAY", "0");
-    const std::string wav = write_wav("u8level.wav", 44100, 1, constant(4410, -16384));
+    const ScopedEnv delay("SDL_DISKAUDIODELAY", "0");  // unpaced: the first read is soon used up
+    // Four seconds: more than one read's worth of frames.
+    const std::string wav = write_wav("u8level.wav", 44100, 1, constant(4 * 44100, -16384));
     const SDL_PropertiesID loop = SDL_CreateProperties();
     SDL_SetNumberProperty(loop, MIX_PROP_PLAY_LOOPS_NUMBER, -1);
+    const auto size_of = [&raw] {
+        std::error_code error;
+        const auto size = fs::file_size(raw, error);
+        return error ? 0 : size;
+    };
     bool closing_seen = false;
-    for (int attempt = 0; attempt < 100 && !closing_seen; ++attempt) {
+    // Only a close that takes over 0.2 s to begin misses the pass; it is tried again then.
+    for (int attempt = 0; attempt < 5 && !closing_seen; ++attempt) {
         ASSERT_TRUE(MIX_Init());
         const SDL_AudioSpec spec{SDL_AUDIO_U8, 1, 44100};
         MIX_Mixer* mixer = MIX_CreateMixerDevice(SDL_AUDIO_DEVICE_DEFAULT_PLAYBACK, &spec);
         ASSERT_NE(mixer, nullptr) << SDL_GetError();
         MIX_Track* track = MIX_CreateTrack(mixer);
-        MIX_SetTrackAudio(track, MIX_LoadAudio(mixer, wav.c_str(), true));
+        ASSERT_TRUE(MIX_SetTrackAudio(track, MIX_LoadAudio(mixer, wav.c_str(), false)));
+        interposed::gated_reads.hold_after(1);
         MIX_PlayTrack(track, loop);
-        std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        // Held: the second read is at the gate and the output has stopped growing.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        std::uintmax_t size = 0;
+        int still = 0;
+        while (still < 5 && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            const std::uintmax_t now = size_of();
+            still = interposed::gated_reads.held() && now == size && now > 0 ? still + 1 : 0;
+            size = now;
+        }
+        ASSERT_EQ(still, 5) << "the device's thread never waited for the held read";
+        std::thread opener([] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            interposed::gated_reads.open();
+        });
         MIX_Quit();
+        opener.join();
         std::ifstream in(raw, std::ios::binary);
         const std::string bytes((std::istreambuf_iterator<char>(in)), {});
         // Silence until the track starts, its level of -0.5 (0x40) while it plays, then the
         // closing silence.
-        const size_t start = bytes.find('\x40');
+        ASSERT_NE(bytes.find('\x40'), std::string::npos);
         for (size_t i = 0; i < bytes.size(); ++i)
             ASSERT_TRUE(bytes[i] == '\x40' || bytes[i] == '\x80') << "byte " << i;
-        closing_seen = start != std::string::npos && bytes.back() == '\x80';
+        closing_seen = bytes.back() == '\x80';
     }
     SDL_DestroyProperties(loop);
     EXPECT_TRUE(closing_seen);
