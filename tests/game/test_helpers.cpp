@@ -4,6 +4,7 @@
 #include "tests/support/game_fakes.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/special_files.h"
+#include "tests/support/wait.h"
 
 #include <algorithm>
 #include <chrono>
@@ -392,6 +393,8 @@ TEST_F(HighScore, SaversKilledMidSaveNeverLeaveTheFileEmptyOrLower) {
             }
             children.push_back(child);
         }
+        // Not before a score is on file, however slowly the savers start; then at any moment.
+        test_support::wait_until([&] { return std::filesystem::exists(dir + "highscore.txt"); });
         std::this_thread::sleep_for(
             std::chrono::microseconds(std::uniform_int_distribution<int>(500, 20000)(random)));
         for (const pid_t child : children) ::kill(child, SIGKILL);
