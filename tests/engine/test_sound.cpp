@@ -8,10 +8,10 @@
 #include "tests/support/engine_start.h"
 #include "tests/support/scratch.h"
 #include "tests/support/tone.h"
+#include "tests/support/wait.h"
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -24,7 +24,6 @@
 #include <limits>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -1010,12 +1009,10 @@ struct DiskOutput : ::testing::Test {
     bool wait_for_frames(std::uintmax_t frames) {
         std::error_code error;
         const std::uintmax_t start = std::filesystem::file_size(path, error);
-        for (int i = 0; i < 500; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return test_support::wait_until([&] {
             _update();
-            if (std::filesystem::file_size(path, error) >= start + frames * 4) return true;
-        }
-        return false;
+            return std::filesystem::file_size(path, error) >= start + frames * 4;
+        });
     }
 
     // Shuts the mixer down, which closes the device and the file, and reads it back.

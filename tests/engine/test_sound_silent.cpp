@@ -4,8 +4,8 @@
 #include "engine/log.h"
 #include "engine/sound.h"
 #include "tests/support/scratch.h"
+#include "tests/support/wait.h"
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,7 +13,6 @@
 #include <memory>
 #include <sstream>
 #include <string>
-#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -91,10 +90,8 @@ TEST_P(SoundStart, WarnsOnceWhenNoDeviceOpensAndPlaysOn) {
     ASSERT_NE(audio, nullptr);
     const SoundHandle handle = play(audio);
     EXPECT_TRUE(handle.is_playing());
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (handle.is_playing() && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_FALSE(handle.is_playing());  // the tone ran its course, heard or not
+    // The tone runs its course, heard or not.
+    EXPECT_TRUE(test_support::wait_until([&] { return !handle.is_playing(); }));
     audio.reset();
     _shutdown();
     yox::log::set_output(std::cerr);

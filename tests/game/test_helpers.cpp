@@ -4,6 +4,7 @@
 #include "tests/support/game_fakes.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/special_files.h"
+#include "tests/support/wait.h"
 
 #include <algorithm>
 #include <chrono>
@@ -336,9 +337,15 @@ TEST_F(HighScore, ConcurrentSaversNeverLoseOrLowerTheBest) {
         children.push_back(child);
     }
     int last = 0, samples = 0, empty = 0, drops = 0;
+    // Looks without collecting, so that each saver's own exit status is checked below.
     const auto still_running = [&] {
-        for (const pid_t child : children)
-            if (::waitpid(child, nullptr, WNOHANG) == 0) return true;
+        for (const pid_t child : children) {
+            siginfo_t info{};
+            if (::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) ==
+                    0 &&
+                info.si_pid == 0)
+                return true;
+        }
         return false;
     };
     while (still_running()) {
@@ -355,9 +362,8 @@ TEST_F(HighScore, ConcurrentSaversNeverLoseOrLowerTheBest) {
     }
     for (const pid_t child : children) {
         int status = 0;
-        if (::waitpid(child, &status, 0) == child) {
-            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-        }
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }
     EXPECT_GT(samples, 0);
     EXPECT_EQ(empty, 0) << "of " << samples << " samples";
@@ -387,6 +393,8 @@ TEST_F(HighScore, SaversKilledMidSaveNeverLeaveTheFileEmptyOrLower) {
             }
             children.push_back(child);
         }
+        // Not before a score is on file, however slowly the savers start; then at any moment.
+        test_support::wait_until([&] { return std::filesystem::exists(dir + "highscore.txt"); });
         std::this_thread::sleep_for(
             std::chrono::microseconds(std::uniform_int_distribution<int>(500, 20000)(random)));
         for (const pid_t child : children) ::kill(child, SIGKILL);

@@ -124,7 +124,7 @@ TEST(Loading, AMissingAssetEndsTheProgramAtTheFirstOneInLoadingOrder) {
         const fs::path dir = make_temp_dir("missing" + std::to_string(n++));
         const fs::path executable = install_program(dir, c.missing);
         Program program(executable, dir, dir);
-        const std::optional<int> status = program.wait(std::chrono::seconds(20));
+        const std::optional<int> status = program.wait();
         if (!status) program.kill_hard();
         ASSERT_TRUE(status.has_value()) << "the program kept running";
         ASSERT_TRUE(WIFEXITED(*status));
@@ -146,8 +146,11 @@ TEST(Program, RunsUntilClosedAndEndsWithStatusZero) {
     Program program(executable, elsewhere, dir, {"--fullscreen", "ignored"});
     const bool still_running = !program.wait(std::chrono::milliseconds(1500)).has_value();
     EXPECT_TRUE(still_running) << program.output();
+    // Up to the title screen, whose best score makes the per-user folder: SDL's handler
+    // has long since taken SIGTERM over.
+    EXPECT_TRUE(program.wait_for_path(dir / "quillora/varnok")) << program.output();
     program.terminate();
-    const std::optional<int> status = program.wait(std::chrono::seconds(10));
+    const std::optional<int> status = program.wait();
     if (!status) program.kill_hard();
     ASSERT_TRUE(status.has_value()) << "the program did not close";
     ASSERT_TRUE(WIFEXITED(*status)) << program.output();

@@ -49,7 +49,7 @@ struct Ending {
 
 std::optional<Ending> run_to_end(const fs::path& dir, const Environment& environment = {}) {
     Program program(dir / "varnok", dir, dir / "data", {}, environment);
-    const std::optional<int> status = program.wait(std::chrono::seconds(20));
+    const std::optional<int> status = program.wait();
     if (!status) {
         program.kill_hard();
         ADD_FAILURE() << "the program kept running:\n" << program.output();
@@ -152,6 +152,8 @@ TEST(Program, AFifoForTheIconIsPassedOver) {
     Program program(dir / "varnok", elsewhere, dir / "data");
     const bool still_running = !program.wait(std::chrono::milliseconds(1500)).has_value();
     EXPECT_TRUE(still_running) << program.output();
+    // Past the icon: the title screen, whose best score makes the per-user folder.
+    EXPECT_TRUE(program.wait_for_path(dir / "data/quillora/varnok")) << program.output();
     // A reader stuck in its open would let a writer in; none is there.
     const int writer = ::open(icon.c_str(), O_WRONLY | O_NONBLOCK);
     const int error = errno;
@@ -159,7 +161,7 @@ TEST(Program, AFifoForTheIconIsPassedOver) {
     EXPECT_LT(writer, 0) << "the program waits on the FIFO";
     EXPECT_EQ(error, ENXIO);
     program.terminate();
-    const std::optional<int> status = program.wait(std::chrono::seconds(10));
+    const std::optional<int> status = program.wait();
     if (!status) program.kill_hard();
     ASSERT_TRUE(status.has_value()) << "the program did not close";
     ASSERT_TRUE(WIFEXITED(*status));
@@ -181,8 +183,11 @@ TEST(Program, AnEmptyOrRelativeDataHomeMeansTheDefaultUnderHome) {
                         {{{"XDG_DATA_HOME", value}, {"HOME", home.string()}}, {}});
         const bool still_running = !program.wait(std::chrono::milliseconds(1500)).has_value();
         EXPECT_TRUE(still_running) << program.output();
+        // The title screen reads the best score, making the folder, however slow the start.
+        EXPECT_TRUE(program.wait_for_path(home / ".local/share/quillora/varnok"))
+            << program.output();
         program.terminate();
-        const std::optional<int> status = program.wait(std::chrono::seconds(10));
+        const std::optional<int> status = program.wait();
         if (!status) program.kill_hard();
         ASSERT_TRUE(status.has_value());
         EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << program.output();

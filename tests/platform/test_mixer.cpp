@@ -1,5 +1,6 @@
 #include "platform/sdl.h"
 #include "tests/support/scratch.h"
+#include "tests/support/wait.h"
 
 #include <algorithm>
 #include <atomic>
@@ -1359,7 +1360,8 @@ TEST(MixerLoad, RejectsBrokenWavFiles) {
 }
 
 // The device path, through SDL's disk driver: it writes raw S16 frames paced in real time,
-// so only the shape of the output is checked.
+// so only the shape of the output is checked. The steps wait on the file and the track, not
+// on the clock: the driver's thread may lag far behind on a loaded machine.
 // Both loadings: a streamed audio is read on the device's own thread.
 void play_through_disk_driver(bool predecode) {
     const std::string raw = (test_support::scratch_dir() / "out.raw").string();
@@ -1375,13 +1377,22 @@ void play_through_disk_driver(bool predecode) {
     MIX_Track* track = MIX_CreateTrack(mixer);
     MIX_Audio* audio = MIX_LoadAudio(mixer, wav.c_str(), predecode);
     ASSERT_NE(audio, nullptr) << SDL_GetError();
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const auto recorded_frames = [&raw] {
+        std::error_code error;
+        const std::uintmax_t bytes = fs::file_size(raw, error);
+        return error ? std::uintmax_t{0} : bytes / 4;
+    };
+    // Silence on record before the sound starts.
+    ASSERT_TRUE(test_support::wait_until([&] { return recorded_frames() > 0; }));
     MIX_SetTrackAudio(track, audio);
     MIX_PlayTrack(track, 0);
     MIX_DestroyAudio(audio);  // the track keeps it alive while the device plays it
     EXPECT_TRUE(MIX_TrackPlaying(track));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    EXPECT_FALSE(MIX_TrackPlaying(track));
+    EXPECT_TRUE(test_support::wait_until([&] { return !MIX_TrackPlaying(track); }));
+    // And after it, at least 0.4 s in all and a few blocks beyond the end.
+    const std::uintmax_t enough =
+        std::max<std::uintmax_t>(44100 * 4 / 10, recorded_frames() + 4096);
+    EXPECT_TRUE(test_support::wait_until([&] { return recorded_frames() > enough; }));
     MIX_Quit();
     if (driver)
         ::setenv("SDL_AUDIODRIVER", previous_driver.c_str(), 1);
@@ -1435,16 +1446,6 @@ struct ScopedEnv {
     std::string previous;
 };
 
-// Polls until the track stops, for at most `limit`; true when it did.
-bool wait_until_stopped(MIX_Track* track, std::chrono::milliseconds limit) {
-    const auto until = std::chrono::steady_clock::now() + limit;
-    while (MIX_TrackPlaying(track)) {
-        if (std::chrono::steady_clock::now() > until) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
-
 // A machine without a sound card: no driver that opens. The mixer is made anyway, plays to
 // a silent output of its own, and its tracks advance at the pace of real time.
 TEST(MixerDevice, WithoutADeviceFallsBackToASilentOutput) {
@@ -1482,22 +1483,28 @@ TEST(MixerDevice, WithoutADeviceFallsBackToASilentOutput) {
     MIX_PlayTrack(counted, 0);
     MIX_PlayTrack(short_track, 0);
     MIX_PlayTrack(long_track, 0);
-    EXPECT_TRUE(wait_until_stopped(short_track, std::chrono::seconds(5)));  // it advances...
-    EXPECT_TRUE(MIX_TrackPlaying(long_track));  // ...at the pace of time, not flat out
-    EXPECT_GT(blocks.load(), 0);                // cooked callbacks run as on a device
+    // It advances, at the pace of time, not flat out: the 8 s track plays on.
+    EXPECT_TRUE(test_support::wait_until([&] { return !MIX_TrackPlaying(short_track); }));
+    EXPECT_TRUE(MIX_TrackPlaying(long_track));
+    EXPECT_GT(blocks.load(), 0);  // cooked callbacks run as on a device
     MIX_Quit();  // stops the output's thread; the sanitizer builds see any race or leak
 }
 
 // A silent output that falls behind (here a cooked callback stalls it for 0.4 s, as a
 // stopped process or a long stall would) drops the time it lost, as a device does, rather
-// than mixing it all at once afterwards.
+// than mixing it all at once afterwards. What it mixes in the 0.2 s from its first block
+// after the stall is counted; the test waits for those moments rather than guessing them.
 TEST(MixerDevice, ASilentOutputThatFallsBehindDropsTheLostTime) {
     const ScopedEnv driver("SDL_AUDIODRIVER", "no_such_driver");
     using Clock = std::chrono::steady_clock;
     struct Probe {
+        std::atomic<int> blocks{0};
         std::atomic<bool> stall{false};
-        std::atomic<Clock::rep> stall_end{0};
-        std::atomic<long long> frames_after{0};  // mixed in the 0.2 s after the stall
+        std::atomic<bool> counted{false};  // the 0.2 s after the stall are over
+        std::atomic<long long> frames_after{0};
+        // Only the output's thread touches these.
+        bool stalled = false;
+        Clock::time_point resumed{};
     } probe;
     ASSERT_TRUE(MIX_Init());
     const SDL_AudioSpec spec{SDL_AUDIO_S16, 2, 44100};
@@ -1509,17 +1516,19 @@ TEST(MixerDevice, ASilentOutputThatFallsBehindDropsTheLostTime) {
         track,
         [](void* userdata, MIX_Track*, const SDL_AudioSpec*, float*, int samples) {
             auto* p = static_cast<Probe*>(userdata);
+            ++p->blocks;
             if (p->stall.exchange(false)) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(400));
-                p->stall_end = Clock::now().time_since_epoch().count();
+                p->stalled = true;
                 return;
             }
-            const Clock::rep end = p->stall_end;
-            if (end != 0 &&
-                Clock::now().time_since_epoch().count() - end <
-                    std::chrono::duration_cast<Clock::duration>(std::chrono::milliseconds(200))
-                        .count())
+            if (!p->stalled || p->counted) return;
+            const Clock::time_point now = Clock::now();
+            if (p->resumed == Clock::time_point{}) p->resumed = now;
+            if (now - p->resumed < std::chrono::milliseconds(200))
                 p->frames_after += samples / 2;
+            else
+                p->counted = true;
         },
         &probe);
     MIX_SetTrackAudio(
@@ -1529,9 +1538,10 @@ TEST(MixerDevice, ASilentOutputThatFallsBehindDropsTheLostTime) {
     SDL_SetNumberProperty(props, MIX_PROP_PLAY_LOOPS_NUMBER, -1);
     MIX_PlayTrack(track, props);
     SDL_DestroyProperties(props);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(test_support::wait_until([&] { return probe.blocks >= 4; }));  // under way
     probe.stall = true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(900));
+    // It plays on after the stall, from a first block that is counted.
+    EXPECT_TRUE(test_support::wait_until([&] { return probe.counted.load(); }));
     MIX_Quit();
     // 0.2 s is 8820 frames; catching up on the stall would add 17640 more.
     EXPECT_GT(probe.frames_after.load(), 0);

@@ -5,9 +5,9 @@
 // long mode; YOX_SEQUENCES=n runs n sequences, from YOX_SEED=k on.
 #include "platform/sdl.h"
 #include "platform/testing.h"
+#include "tests/support/wait.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -16,7 +16,6 @@
 #include <random>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -166,16 +165,17 @@ struct Side {
         SDL_RenderClear(renderer);
     }
 
-    // An X11 window takes its new size a little later; both sides must wait for it alike.
+    // An X11 window takes its new size a little later, the later the busier the X server;
+    // both sides must wait for it alike.
     void resize(int w, int h) {
         SDL_SetWindowSize(window, w, h);
-        for (int tries = 0; tries < 500; ++tries) {
+        const bool taken = test_support::wait_until([&] {
             SDL_PumpEvents();
             int ow = 0, oh = 0;
             SDL_GetRenderOutputSize(renderer, &ow, &oh);
-            if (ow == w && oh == h) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+            return ow == w && oh == h;
+        });
+        if (!taken) ADD_FAILURE() << "the window never took the size " << w << "x" << h;
     }
 
     std::vector<Uint8> read(const SDL_Rect* rect) {

@@ -4,6 +4,7 @@
 
 #include "tests/support/headless_game.h"  // program_dir
 #include "tests/support/scratch.h"
+#include "tests/support/wait.h"
 
 #include <chrono>
 #include <csignal>
@@ -14,7 +15,6 @@
 #include <set>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -53,14 +53,27 @@ public:
     }
 
     // The raw wait status, or nothing when the program is still running after the timeout.
-    std::optional<int> wait(std::chrono::milliseconds timeout) {
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
-        while (std::chrono::steady_clock::now() < deadline) {
-            int status = 0;
-            if (::waitpid(pid, &status, WNOHANG) == pid) return status;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return std::nullopt;
+    std::optional<int> wait(std::chrono::milliseconds timeout = hang_limit) {
+        std::optional<int> ended;
+        wait_until(
+            [&] {
+                int status = 0;
+                if (::waitpid(pid, &status, WNOHANG) == pid) ended = status;
+                return ended.has_value();
+            },
+            timeout);
+        return ended;
+    }
+
+    // Waits until `path` is there, however slowly the program starts; false when the
+    // program ended (or hung) before it came.
+    bool wait_for_path(const std::filesystem::path& path) const {
+        bool there = false;
+        wait_until([&] {
+            there = std::filesystem::exists(path);
+            return there || has_ended();
+        });
+        return there;
     }
 
     void terminate() { ::kill(pid, SIGTERM); }
@@ -78,6 +91,13 @@ public:
     }
 
 private:
+    // Whether the program has ended, leaving its status to be collected.
+    bool has_ended() const {
+        siginfo_t info{};
+        return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+               info.si_pid == pid;
+    }
+
     std::filesystem::path log_path;
     pid_t pid = -1;
 };
