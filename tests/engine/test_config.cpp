@@ -1,6 +1,7 @@
 #include "engine/config.h"
 #include "engine/internal.h"
 #include "engine/log.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/scratch.h"
 #include "tests/support/special_files.h"
 
@@ -10,7 +11,6 @@
 #include <fstream>
 #include <iostream>
 #include <limits>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -46,17 +46,7 @@ protected:
         return path;
     }
     std::vector<LogEntry> take_log() {
-        static const std::regex line(
-            "\x1b\\[1m\x1b\\[\\d+m\\[(.{5})\\]\x1b\\[0m \x1b\\[\\d+m([\\s\\S]*)\x1b\\[0m");
-        std::vector<LogEntry> entries;
-        std::istringstream lines(captured.str());
-        for (std::string text; std::getline(lines, text);) {
-            std::smatch match;
-            if (std::regex_search(text, match, line))
-                entries.emplace_back(match[1], match[2]);
-            else
-                entries.emplace_back("?", text);
-        }
+        std::vector<LogEntry> entries = test_support::log_entries(captured.str());
         captured.str("");
         return entries;
     }

@@ -10,7 +10,6 @@
 #include <iostream>
 #include <iterator>
 #include <limits>
-#include <regex>
 #include <sstream>
 #include <string>
 
@@ -40,10 +39,7 @@ protected:
         yox::log::set_level(Level::INFO);
     }
     // The captured text with the live clock reading blanked to 00:00:00.000.
-    std::string captured_at_midnight() const {
-        static const std::regex clock("\x1b\\[2m\\[\\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d\\]");
-        return std::regex_replace(captured.str(), clock, "\x1b[2m[00:00:00.000]");
-    }
+    std::string captured_at_midnight() const { return test_support::blank_clock(captured.str()); }
     std::ostringstream captured;
 };
 

@@ -1,13 +1,14 @@
 // The engine's log lines, caught while the capture lives. A fatal error still reaches the
-// standard error stream, so a test that dies tells why.
+// standard error stream, so a test that dies tells why. The readers of the lines are compiled
+// once, in log_capture.cpp: the regular expressions are costly to build in every test.
 #pragma once
 
 #include "engine/log.h"
 
 #include <iostream>
-#include <regex>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace test_support {
@@ -20,22 +21,17 @@ public:
     LogCapture& operator=(const LogCapture&) = delete;
 
     // The messages of the warnings since the last call, without time or colours.
-    std::vector<std::string> take_warnings() {
-        static const std::regex colour("\x1b\\[[0-9;]*m");
-        static const std::regex warning(R"(^\[[^\]]*\] \[WARN \] (.*)$)");
-        std::vector<std::string> messages;
-        std::istringstream lines(captured_.str());
-        for (std::string line; std::getline(lines, line);) {
-            const std::string plain = std::regex_replace(line, colour, "");
-            std::smatch match;
-            if (std::regex_match(plain, match, warning)) messages.push_back(match[1]);
-        }
-        captured_.str("");
-        return messages;
-    }
+    std::vector<std::string> take_warnings();
 
 private:
     std::ostringstream captured_;
 };
+
+// The log text with every live clock reading blanked to 00:00:00.000.
+std::string blank_clock(const std::string& text);
+
+// Each line of the log text as its level name and message; a line that is not a log line
+// comes as "?" and the whole line.
+std::vector<std::pair<std::string, std::string>> log_entries(const std::string& text);
 
 }  // namespace test_support
