@@ -429,7 +429,9 @@ TEST(Soak, TenMinutesOfTheWholeProgramStayFlat) {
     mallopt(M_MMAP_THRESHOLD, 256 * 1024);
 #endif
     // A fixed sequence of draws: the scripted story (an autopilot that survives its first
-    // visits and dies when told to) then plays the same way on every run.
+    // visits and dies when told to) then takes the same turns on every run. Its details can
+    // still differ: the sound plays in real time while the game runs far faster, and a play
+    // that finds every voice busy draws nothing, so the draws shift with the audio thread's pace.
     std::mt19937 draws(20261215);
     yox::random::testing::set_source([&draws] { return static_cast<std::uint32_t>(draws()); });
     const auto wall_start = std::chrono::steady_clock::now();
