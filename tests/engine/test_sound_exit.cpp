@@ -7,6 +7,7 @@
 #include "engine/core.h"
 #include "engine/sound.h"
 #include "tests/support/tone.h"
+#include "tests/support/wait.h"
 
 #include <chrono>
 #include <csignal>
@@ -63,12 +64,11 @@ TEST(SoundExit, QuittingOnSigtermExitsCleanly) {
         {
             start_on_the_silent_output();
             ::kill(::getpid(), SIGTERM);  // SDL turns it into a quit event
-            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-            while (!core::is_exiting() && std::chrono::steady_clock::now() < until) {
+            const bool quit = test_support::wait_until([] {
                 core::update();
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            }
-            std::exit(core::is_exiting() ? 0 : 4);
+                return core::is_exiting();
+            });
+            std::exit(quit ? 0 : 4);
         },
         ::testing::ExitedWithCode(0), "");
 }

@@ -1578,16 +1578,19 @@ TEST(MixerDevice, ClosingAnUnsignedDeviceWritesItsSilence) {
         interposed::gated_reads.hold_after(1);
         MIX_PlayTrack(track, loop);
         // Held: the second read is at the gate and the output has stopped growing.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         std::uintmax_t size = 0;
-        int still = 0;
-        while (still < 5 && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        auto changed = std::chrono::steady_clock::now();
+        const bool waiting = test_support::wait_until([&] {
             const std::uintmax_t now = size_of();
-            still = interposed::gated_reads.held() && now == size && now > 0 ? still + 1 : 0;
-            size = now;
-        }
-        ASSERT_EQ(still, 5) << "the device's thread never waited for the held read";
+            const auto at = std::chrono::steady_clock::now();
+            if (now != size || !interposed::gated_reads.held()) {
+                size = now;
+                changed = at;
+                return false;
+            }
+            return now > 0 && at - changed >= std::chrono::milliseconds(100);
+        });
+        ASSERT_TRUE(waiting) << "the device's thread never waited for the held read";
         std::thread opener([] {
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
             interposed::gated_reads.open();
