@@ -55,6 +55,11 @@ struct SDL_Cursor {
 
 namespace detail {
 
+// A big-endian 32-bit field of a file's header (PNG chunks, TrueType tables).
+inline Uint32 read_be32(const Uint8* b) {
+    return Uint32{b[0]} << 24 | Uint32{b[1]} << 16 | Uint32{b[2]} << 8 | b[3];
+}
+
 // Records the message for SDL_GetError and returns false, for `return fail("...")`.
 bool fail(const char* message);
 bool fail_null(const char* what);  // "Parameter 'what' is invalid", as SDL words it

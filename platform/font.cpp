@@ -81,10 +81,6 @@ std::map<FileIdentity, std::weak_ptr<const FontFile>>& shared_files() {
     return *files;
 }
 
-std::uint32_t be32(const unsigned char* b) {
-    return std::uint32_t{b[0]} << 24 | std::uint32_t{b[1]} << 16 | std::uint32_t{b[2]} << 8 | b[3];
-}
-
 bool is_sfnt(std::uint32_t version) {
     return version == 0x00010000u || version == 0x74727565u /* true */ ||
            version == 0x4F54544Fu /* OTTO */ || version == 0x74797031u /* typ1 */;
@@ -98,19 +94,20 @@ bool tables_fit(const FontFile& file) {
     const std::uint64_t size = file.size;
     if (size < 4) return true;  // nothing FreeType could open
     std::uint64_t directory = 0;
-    const std::uint32_t tag = be32(bytes);
+    const std::uint32_t tag = detail::read_be32(bytes);
     if (tag == 0x74746366u /* ttcf */) {
         if (size < 16) return false;
-        directory = be32(bytes + 12);
+        directory = detail::read_be32(bytes + 12);
     } else if (!is_sfnt(tag)) {
         return true;
     }
-    if (directory + 12 > size || !is_sfnt(be32(bytes + directory))) return false;
+    if (directory + 12 > size || !is_sfnt(detail::read_be32(bytes + directory))) return false;
     const std::uint64_t tables = std::uint64_t{bytes[directory + 4]} << 8 | bytes[directory + 5];
     if (directory + 12 + 16 * tables > size) return false;
     for (std::uint64_t i = 0; i < tables; ++i) {
         const unsigned char* record = bytes + directory + 12 + 16 * i;
-        if (std::uint64_t{be32(record + 8)} + be32(record + 12) > size) return false;
+        if (std::uint64_t{detail::read_be32(record + 8)} + detail::read_be32(record + 12) > size)
+            return false;
     }
     return true;
 }

@@ -43,9 +43,6 @@ struct Reader {
 Uint64 le32(const Uint8* b) {
     return b[0] | Uint64{b[1]} << 8 | Uint64{b[2]} << 16 | Uint64{b[3]} << 24;
 }
-Uint64 be32(const Uint8* b) {
-    return Uint64{b[0]} << 24 | Uint64{b[1]} << 16 | Uint64{b[2]} << 8 | b[3];
-}
 
 // libpng insists on IHDR as the first chunk.
 bool read_png(Reader& in, Header* header) {
@@ -53,8 +50,8 @@ bool read_png(Reader& in, Header* header) {
     if (!in.skip(8) || !in.read(b, sizeof b) ||
         std::string_view(reinterpret_cast<char*>(b + 4), 4) != "IHDR")
         return false;
-    header->w = be32(b + 8);
-    header->h = be32(b + 12);
+    header->w = detail::read_be32(b + 8);
+    header->h = detail::read_be32(b + 12);
     return true;
 }
 
@@ -66,7 +63,7 @@ bool png_chunks_fit(::SDL_RWops* source) {
     Uint8 b[8];
     for (Sint64 at = 8; !fit && size >= 0 && ::SDL_RWseek(source, at, RW_SEEK_SET) >= 0 &&
                         ::SDL_RWread(source, b, 1, sizeof b) == sizeof b;) {
-        at += 8 + static_cast<Sint64>(be32(b)) + 4;  // header, data, CRC
+        at += 8 + static_cast<Sint64>(detail::read_be32(b)) + 4;  // header, data, CRC
         if (at > size) break;
         fit = std::string_view(reinterpret_cast<char*>(b + 4), 4) == "IEND";
     }
