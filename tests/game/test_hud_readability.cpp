@@ -1,5 +1,5 @@
-// The head-up display over a passing cloud: the texts at the top left must stand apart from
-// the cloud behind them as they do from the open sky.
+// The head-up display over a passing cloud: the texts at the top left must still stand apart
+// from the cloud behind them.
 #include "engine/display.h"
 #include "engine/draw.h"
 #include "game/world.h"
@@ -7,6 +7,7 @@
 #include "tests/support/game_fakes.h"
 #include "tests/support/headless_game.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <string>
