@@ -481,6 +481,9 @@ bool _init() {
         log::error("Failed to create mixer: {}", SDL_GetError());
         return false;
     }
+    // The master volume outlives a restart, and one set before start-up waits for the mixer:
+    // the new mixer plays at the volume the module reports.
+    MIX_SetMixerGain(mixer, master_volume);
     // Without a device the mixer plays to a silent output: the game runs, unheard.
     if (!SDL_GetCurrentAudioDriver()) log::warn("No audio device could be opened: sound is off");
     for (Voice& voice : voices) {

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <string>
 
@@ -63,6 +64,11 @@ struct ScaleFit {
     int expected_w, expected_h;
 };
 
+void PrintTo(const ScaleFit& c, std::ostream* os) {
+    *os << c.width << " x " << c.height << " at scale " << c.scale << " -> " << c.expected_w
+        << " x " << c.expected_h;
+}
+
 class ConfiguredScaleOnTheDisplay : public ::testing::TestWithParam<ScaleFit> {};
 
 // The dummy display's usable area is 1024 × 768: a configured scale that outgrows it gives
@@ -83,7 +89,12 @@ INSTANTIATE_TEST_SUITE_P(
     Display, ConfiguredScaleOnTheDisplay,
     ::testing::Values(ScaleFit{1024, 768, 16, 1024, 768}, ScaleFit{1024, 768, 2, 1024, 768},
                       ScaleFit{320, 240, 16, 1024, 768}, ScaleFit{256, 192, 4, 1024, 768},
-                      ScaleFit{256, 192, 3, 768, 576}, ScaleFit{400, 200, 16, 1024, 512}));
+                      ScaleFit{256, 192, 3, 768, 576}, ScaleFit{400, 200, 16, 1024, 512}),
+    [](const ::testing::TestParamInfo<ScaleFit>& info) {
+        const ScaleFit& c = info.param;
+        return std::to_string(c.width) + "x" + std::to_string(c.height) + "AtScale" +
+               std::to_string(c.scale);
+    });
 
 struct BadScale : ::testing::TestWithParam<int> {};
 

@@ -1,10 +1,12 @@
 // Handles that outlive the engine they came from: released after a restart, they must
-// free nothing of the new engine, and the new engine must keep working.
+// free nothing of the new engine, and the new engine must keep working. And the settings the
+// engine reports across a restart: what it reports is what the new engine does.
 #include "engine/assets.h"
 #include "engine/core.h"
 #include "engine/display.h"
 #include "engine/draw.h"
 #include "engine/sound.h"
+#include "engine/testing.h"
 
 #include <cstdlib>
 #include <functional>
@@ -89,5 +91,59 @@ INSTANTIATE_TEST_SUITE_P(EveryKind, Restart, ::testing::ValuesIn(kinds),
                          [](const ::testing::TestParamInfo<Kind>& info) {
                              return std::string(info.param.name);
                          });
+
+// Each setting is made on the old engine and read back on the new one, both as the module
+// reports it and as the new mixer and its tracks have it.
+TEST(RestartedSound, PlaysWithTheSettingsItReports) {
+    using namespace yox::sound;
+    setenv("YOX_CONFIG", "", 1);
+    yox::core::init(64, 64, 1);
+    set_master_volume(0.25f);
+    set_sfx_volume(0.5f);
+    set_bus_volume(Bus::AUX1, 0.3f);
+    set_music_volume(0.4f);
+    set_listener({100.0f, 0.0f}, {0.0f, 0.0f});
+    set_spatial_mode(SpatialMode::POSITIONAL_3D);
+    yox::core::shutdown();
+    yox::core::init(64, 64, 1);
+
+    EXPECT_FLOAT_EQ(get_master_volume(), 0.25f);
+    EXPECT_FLOAT_EQ(MIX_GetMixerGain(get_mixer()), 0.25f) << "the new mixer's own gain";
+
+    const auto sample = yox::assets::load_sample("assets/sounds/hit.wav");
+    ASSERT_NE(sample, nullptr);
+    PlayOptions looping;
+    looping.loop = true;
+    const SoundHandle effect = play(sample, looping);
+    ASSERT_TRUE(effect.is_playing());
+    EXPECT_FLOAT_EQ(get_sfx_volume(), 0.5f);
+    EXPECT_FLOAT_EQ(MIX_GetTrackGain(detail::voice_track(effect.index)), 0.5f);
+
+    PlayOptions aux = looping;
+    aux.bus = Bus::AUX1;
+    const SoundHandle other = play(sample, aux);
+    ASSERT_TRUE(other.is_playing());
+    EXPECT_FLOAT_EQ(get_bus_volume(Bus::AUX1), 0.3f);
+    EXPECT_FLOAT_EQ(MIX_GetTrackGain(detail::voice_track(other.index)), 0.3f);
+
+    // Straight below the listener: placed in 3D, ahead on the z axis.
+    EXPECT_EQ(get_listener(), (yox::Vec2<float>{100.0f, 0.0f}));
+    const SoundHandle placed = play_positional(sample, {100.0f, 50.0f}, looping);
+    ASSERT_TRUE(placed.is_playing());
+    EXPECT_EQ(detail::voice_sent(placed.index).position_sends, 1);
+    EXPECT_FLOAT_EQ(detail::voice_sent(placed.index).position.x, 0.0f);
+    EXPECT_FLOAT_EQ(detail::voice_sent(placed.index).position.z, 1.0f);
+
+    play_music(sample, 1.0f, 0.0f);
+    EXPECT_FLOAT_EQ(get_music_volume(), 0.4f);
+    EXPECT_FLOAT_EQ(detail::sent_music_gain(), 0.4f);
+
+    // The other tests of this program start from the defaults.
+    set_master_volume(1.0f);
+    for (Bus bus : {Bus::SFX, Bus::MUSIC, Bus::AUX1}) set_bus_volume(bus, 1.0f);
+    set_listener({0.0f, 0.0f}, {0.0f, 0.0f});
+    set_spatial_mode(SpatialMode::STEREO);
+    yox::core::shutdown();
+}
 
 }  // namespace

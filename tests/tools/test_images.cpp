@@ -229,7 +229,7 @@ TEST(Images, CursorIsCentredOnItsMiddleCorner) {
 }
 
 // Sky over dusty ground: blue at the top, earth from the ground line down, and no clouds
-// painted in (the game draws its own, in (245, 255, 255)).
+// painted in (the game draws its own, drifting over it).
 TEST(Images, BackgroundIsSkyOverGround) {
     Picture p;
     ASSERT_TRUE(load("background", p));
