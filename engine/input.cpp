@@ -299,6 +299,16 @@ void _shutdown() {
         if (cursor) SDL_DestroyCursor(cursor);
         cursor = nullptr;
     }
+    // The pads and the buttons held now belong to the SDL that is about to stop: a pad kept
+    // open past it dangles, and a held button would never see its release. Slot owners stay,
+    // so a pad that comes back after a restart finds its old slot.
+    for (ControllerState& state : controller)
+        if (state.gamepad) SDL_CloseGamepad(state.gamepad);
+    controller.clear();
+    controller_id_map.clear();
+    keyboard = KeyboardState{};
+    mouse = MouseState{};
+    text_input.clear();
 }
 
 const KeyboardState& get_keyboard() { return keyboard; }

@@ -5,8 +5,11 @@
 #include "engine/core.h"
 #include "engine/display.h"
 #include "engine/draw.h"
+#include "engine/input.h"
+#include "engine/internal.h"
 #include "engine/sound.h"
 #include "engine/testing.h"
+#include "platform/testing.h"
 
 #include <cstdlib>
 #include <functional>
@@ -143,6 +146,45 @@ TEST(RestartedSound, PlaysWithTheSettingsItReports) {
     for (Bus bus : {Bus::SFX, Bus::MUSIC, Bus::AUX1}) set_bus_volume(bus, 1.0f);
     set_listener({0.0f, 0.0f}, {0.0f, 0.0f});
     set_spatial_mode(SpatialMode::STEREO);
+    yox::core::shutdown();
+}
+
+// The old engine's pads and held buttons are gone with it: the new one starts with none, and
+// a pad plugged into it works.
+TEST(RestartedInput, StartsWithNoPadAndNothingHeld) {
+    using namespace yox::input;
+    setenv("YOX_CONFIG", "", 1);
+    yox::core::init(64, 64, 1);
+    sdl3::seam::VirtualGamepad pad;
+    pad.vendor_id = 0x1209;
+    pad.product_id = 7;
+    SDL_JoystickID id = 0;
+    ASSERT_TRUE(sdl3::seam::attach_virtual_gamepad(pad, &id));
+    yox::core::update();
+    ASSERT_TRUE(is_controller_connected(0));
+    _key_down(SDL_SCANCODE_A, false);
+    _mouse_button_down(1);
+    _controller_button_down(id, 0);
+    yox::core::shutdown();
+    yox::core::init(64, 64, 1);
+
+    EXPECT_EQ(get_controller_count(), 0u);
+    EXPECT_FALSE(is_controller_connected(ANY_CONTROLLER));
+    EXPECT_FALSE(controller_has_rumble(ANY_CONTROLLER));
+    EXPECT_FALSE(rumble_controller(ANY_CONTROLLER, 1.0f, 1.0f, 10));
+    EXPECT_FALSE(get_controller_button(ANY_CONTROLLER, ControllerButton::SOUTH));
+    EXPECT_FALSE(get_key(Key::A));
+    EXPECT_FALSE(get_mouse().down[1]);
+
+    SDL_JoystickID again = 0;
+    ASSERT_TRUE(sdl3::seam::attach_virtual_gamepad(pad, &again));
+    yox::core::update();
+    EXPECT_TRUE(is_controller_connected(0));
+    EXPECT_EQ(get_controller_count(), 1u);
+    EXPECT_TRUE(controller_has_rumble(0));
+    EXPECT_TRUE(sdl3::seam::detach_virtual_gamepad(again));
+    yox::core::update();
+    EXPECT_EQ(get_controller_count(), 0u);
     yox::core::shutdown();
 }
 
