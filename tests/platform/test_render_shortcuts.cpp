@@ -477,6 +477,7 @@ public:
     std::vector<Op> sequence() {
         std::vector<Op> ops;
         target = -1;
+        drawn = 0;
         fullscreen = false;
         const int n = 4 + pick(24);
         for (int i = 0; i < n; ++i) ops.push_back(op());
@@ -510,10 +511,12 @@ private:
     void colour(std::vector<float>& v) {
         for (int i = 0; i < 4; ++i) v.push_back(channel());
     }
+    // A texture to draw from, noted: its destruction is likelier while a draw of it waits.
     int other_texture() {
         int t;
         do t = pick(texture_count);
         while (t == target);
+        drawn = t;
         return t;
     }
     void rect(std::vector<float>& v) {
@@ -693,10 +696,12 @@ private:
             case 25:
                 fullscreen = true;
                 return {Kind::FULLSCREEN, {1.0f}};
-            case 26:
+            case 26: {
+                const int gone = pick(2) ? drawn : texture;
                 // The texture being drawn into goes too: drawing falls back to the window.
-                if (texture == target) target = -1;
-                return {Kind::DESTROY, {float(texture)}};
+                if (gone == target) target = -1;
+                return {Kind::DESTROY, {float(gone)}};
+            }
             default: {
                 const bool part = pick(2) == 0;
                 return {Kind::READ,
@@ -708,6 +713,7 @@ private:
 
     std::mt19937 random;
     int target = -1;
+    int drawn = 0;
     bool fullscreen = false;
 };
 
@@ -866,6 +872,15 @@ const FixedCase fixed_cases[] = {
       {Kind::FILLS, {4, 4, 10, 10}},
       {Kind::BLEND, {2}},
       {Kind::FILLS, {8, 8, 10, 10}},
+      read_all}},
+    {"destroying a texture sends the waiting fills first",
+     // The copy is still in SDL2's queue, which the destruction sends; a fill that waits
+     // longer lands on the new window of the resize, where nothing drawn before it stays.
+     {{Kind::COPY, {0, 0, 0, 0, 0, 0, 1, 0, 0, 16, 16}},
+      {Kind::COLOUR, {255, 255, 255, 255}},
+      {Kind::FILLS, {20, 4, 8, 8}},
+      {Kind::DESTROY, {0}},
+      {Kind::RESIZE, {56, 40}},
       read_all}},
     {"a fullscreen change sends the waiting fills first",
      {{Kind::PRESENTATION, {32, 32, 2}},
