@@ -905,6 +905,49 @@ TEST_F(RenderShortcuts, FixedSequencesDrawAsThePlainPath) {
     }
 }
 
+// SDL2's OpenGL renderer binds a texture to make it or to change its scale mode behind its
+// record of what is bound, and without shaders it also turns texturing off as it makes one;
+// the layer binds through SDL2 afterwards. The same copy drawn before and after those calls
+// must draw the same texels, on every renderer and on OpenGL without shaders too.
+TEST_F(RenderShortcuts, ACopyDrawsItsTexelsAfterAnotherTextureIsMadeOrRescaled) {
+    for (const char* shaders : {"1", "0"}) {
+        SCOPED_TRACE(std::string("SDL_RENDER_OPENGL_SHADERS=") + shaders);
+        ::setenv("SDL_RENDER_OPENGL_SHADERS", shaders, 1);  // read as the renderer is made
+        Side side;
+        const bool opened = side.open(driver(), true);
+        ::unsetenv("SDL_RENDER_OPENGL_SHADERS");
+        ASSERT_TRUE(opened) << SDL_GetError();
+        SDL_Renderer* renderer = side.renderer;
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        SDL_RenderClear(renderer);
+        const auto copy_at = [&](float x) {
+            const SDL_FRect dst{x, 0, 16, 16};
+            SDL_RenderTexture(renderer, side.textures[0], nullptr, &dst);
+        };
+        copy_at(0);
+        SDL_Texture* made =
+            SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, 4, 4);
+        ASSERT_NE(made, nullptr) << SDL_GetError();
+        copy_at(16);
+        ASSERT_TRUE(SDL_SetTextureScaleMode(side.textures[1], SDL_SCALEMODE_NEAREST));
+        copy_at(32);
+        const std::vector<Uint8> window = side.read(nullptr);
+        ASSERT_EQ(window.size(), 4u + 4u * window_w * window_h);
+        const auto block = [&](int n) {  // the n-th copy's 16 x 16 pixels
+            std::vector<Uint8> pixels;
+            for (int y = 0; y < 16; ++y) {
+                const auto row = window.begin() + 4 + 4 * (y * window_w + 16 * n);
+                pixels.insert(pixels.end(), row, row + 64);
+            }
+            return pixels;
+        };
+        EXPECT_TRUE(block(1) == block(0)) << "a copy after a texture is made";
+        EXPECT_TRUE(block(2) == block(0)) << "a copy after a scale-mode change";
+        SDL_DestroyTexture(made);
+        side.close();
+    }
+}
+
 // A texture made from a surface is tested for opacity on the way in, and an opaque one is
 // copied unblended: over random surfaces, all opaque or with one texel that is not, anywhere
 // in a row of any length, the copies draw what the plain path draws.
