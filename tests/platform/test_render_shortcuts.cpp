@@ -511,8 +511,10 @@ private:
     void colour(std::vector<float>& v) {
         for (int i = 0; i < 4; ++i) v.push_back(channel());
     }
-    // A texture to draw from, noted: its destruction is likelier while a draw of it waits.
+    // A texture to draw from, half the time the one drawn from last: what was set on it then
+    // shows, and its destruction comes while a draw of it waits.
     int other_texture() {
+        if (pick(2) && drawn != target) return drawn;
         int t;
         do t = pick(texture_count);
         while (t == target);
@@ -613,7 +615,8 @@ private:
     }
 
     Op op() {
-        const int texture = pick(texture_count);
+        // A texture to change or destroy, half the time the one drawn from last.
+        const int texture = pick(2) ? drawn : pick(texture_count);
         // A fullscreen window is 1024 x 768 on the dummy driver, which costs in every clear,
         // read and comparison: it is left again soon.
         if (fullscreen && pick(2) == 0) {
@@ -696,12 +699,10 @@ private:
             case 25:
                 fullscreen = true;
                 return {Kind::FULLSCREEN, {1.0f}};
-            case 26: {
-                const int gone = pick(2) ? drawn : texture;
+            case 26:
                 // The texture being drawn into goes too: drawing falls back to the window.
-                if (gone == target) target = -1;
-                return {Kind::DESTROY, {float(gone)}};
-            }
+                if (texture == target) target = -1;
+                return {Kind::DESTROY, {float(texture)}};
             default: {
                 const bool part = pick(2) == 0;
                 return {Kind::READ,
