@@ -1,8 +1,10 @@
 // The layer's drawing shortcuts against the plain path: the same calls on a renderer with
 // every shortcut on and on one with all of them off must leave the same bytes, for fixed
-// sequences that once differed and for random ones. YOX_TEST_RENDER_DRIVER picks the
-// renderer (the default is SDL's pick, software on the dummy driver); YOX_LONG=1 runs the
-// long mode; YOX_SEQUENCES=n runs n sequences, from YOX_SEED=k on.
+// sequences that once differed and for random ones; and, as this is the program that runs on
+// the GL renderers too, what SDL2's GL renderers keep behind their record of what is bound.
+// YOX_TEST_RENDER_DRIVER picks the renderer (the default is SDL's pick, software on the
+// dummy driver); YOX_LONG=1 runs the long mode; YOX_SEQUENCES=n runs n sequences, from
+// YOX_SEED=k on.
 #include "platform/sdl.h"
 #include "platform/testing.h"
 #include "tests/support/wait.h"
