@@ -40,15 +40,21 @@ bool init_video_with_output() {
         const bool started = ::SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
         ::SDL_ResetHint(SDL_HINT_VIDEODRIVER);
         if (started) return true;
-        reasons += std::string(reasons.empty() ? "" : "; ") + driver + ": " + ::SDL_GetError();
+        // SDL2 says only "<driver> not available" when the driver finds nothing to open.
+        const std::string reason = ::SDL_GetError();
+        if (reason != std::string(driver) + " not available")
+            reasons += std::string(reasons.empty() ? "" : "; ") + driver + ": " + reason;
     }
-    // With a display named, the advice to name one would mislead: say what the drivers said.
+    // With a display named, the advice to name one would mislead: say that the one named
+    // could not be opened, with anything more the drivers said.
     const char* x11 = ::SDL_getenv("DISPLAY");
     const char* wayland = ::SDL_getenv("WAYLAND_DISPLAY");
     if (is_set(x11) || is_set(wayland)) {
         const std::string named = std::string(is_set(x11) ? "DISPLAY=" : "WAYLAND_DISPLAY=") +
                                   (is_set(x11) ? x11 : wayland);
-        return detail::fail(("No display available at " + named + " (" + reasons + ")").c_str());
+        std::string message = "No display available: " + named + " could not be opened";
+        if (!reasons.empty()) message += " (" + reasons + ")";
+        return detail::fail(message.c_str());
     }
     return detail::fail(no_display_message);
 }

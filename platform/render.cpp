@@ -349,8 +349,9 @@ bool check_texture(const SDL_Renderer* renderer, const SDL_Texture* texture) {
 }
 
 // The GL renderers bind the texture to change its scale mode, behind their own record of
-// what is bound, so that a later copy may take the wrong texture; binding it through SDL2
-// puts the record right.
+// what is bound, so that a later copy may take the wrong texture; and OpenGL without shaders
+// turns texturing off after making a texture, behind its record of that. Binding it through
+// SDL2 puts both records right.
 bool set_scale_mode(SDL_Renderer* renderer, ::SDL_Texture* handle, ::SDL_ScaleMode mode) {
     if (::SDL_SetTextureScaleMode(handle, mode) != 0) return false;
     if (!renderer->software) ::SDL_GL_BindTexture(handle, nullptr, nullptr);

@@ -73,7 +73,7 @@ TEST(Program, AFailedStartSaysWhyAndStops) {
          "a headless run"},
         {"a display that is not there",
          {{{"DISPLAY", ":987"}}, {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}},
-         "SDL_Init: No display available at DISPLAY=:987 (x11: "},
+         "SDL_Init: No display available: DISPLAY=:987 could not be opened"},
         {"unknown driver",
          {{{"SDL_VIDEODRIVER", "nosuchdriver"}}, {}},
          "SDL_Init: nosuchdriver not available"},

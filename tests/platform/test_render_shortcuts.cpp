@@ -1,8 +1,10 @@
 // The layer's drawing shortcuts against the plain path: the same calls on a renderer with
 // every shortcut on and on one with all of them off must leave the same bytes, for fixed
-// sequences that once differed and for random ones. YOX_TEST_RENDER_DRIVER picks the
-// renderer (the default is SDL's pick, software on the dummy driver); YOX_LONG=1 runs the
-// long mode; YOX_SEQUENCES=n runs n sequences, from YOX_SEED=k on.
+// sequences that once differed and for random ones; and, as this is the program that runs on
+// the GL renderers too, what SDL2's GL renderers keep behind their record of what is bound.
+// YOX_TEST_RENDER_DRIVER picks the renderer (the default is SDL's pick, software on the
+// dummy driver); YOX_LONG=1 runs the long mode; YOX_SEQUENCES=n runs n sequences, from
+// YOX_SEED=k on.
 #include "platform/sdl.h"
 #include "platform/testing.h"
 #include "tests/support/wait.h"
@@ -43,12 +45,15 @@ enum class Kind {
     RESIZE,        // w h
     READ,          // has rect, x y w h
     PRESENT,       // then a clear to the current colour: a presented frame is gone
+    FULLSCREEN,    // on (0 or 1)
+    DESTROY,       // texture: destroyed and made again as it started
 };
 
 const char* const kind_names[] = {
-    "clear",     "colour",   "blend",        "fills",   "fill_all",  "points",    "lines",
-    "outline",   "geometry", "copy",         "rotated", "tex_blend", "tex_alpha", "tex_colour",
-    "tex_scale", "target",   "presentation", "resize",  "read",      "present",
+    "clear",     "colour",     "blend",      "fills",   "fill_all",     "points",
+    "lines",     "outline",    "geometry",   "copy",    "rotated",      "tex_blend",
+    "tex_alpha", "tex_colour", "tex_scale",  "target",  "presentation", "resize",
+    "read",      "present",    "fullscreen", "destroy",
 };
 
 struct Op {
@@ -110,24 +115,39 @@ struct Side {
     SDL_Texture* textures[texture_count] = {};
 
     bool open(const char* driver, bool shortcuts) {
+        gl = driver && std::string(driver) != "software";
         sdl3::seam::set_render_shortcuts(shortcuts);
         window = SDL_CreateWindow("shortcuts", window_w, window_h, SDL_WINDOW_RESIZABLE);
         renderer = window ? SDL_CreateRenderer(window, driver) : nullptr;
         sdl3::seam::set_render_shortcuts(true);
         if (!renderer) return false;
-        for (int i = 0; i < texture_count; ++i) {
-            const TextureSpec& spec = texture_specs[i];
-            if (spec.alpha < 0) {
-                textures[i] = SDL_CreateTexture(renderer, spec.format, SDL_TEXTUREACCESS_TARGET,
-                                                spec.w, spec.h);
-            } else {
-                SDL_Surface* s = make_surface(spec, i);
-                textures[i] = SDL_CreateTextureFromSurface(renderer, s);
-                SDL_DestroySurface(s);
-            }
-            if (!textures[i]) return false;
-        }
+        for (int i = 0; i < texture_count; ++i)
+            if (!make_texture(i)) return false;
         return true;
+    }
+
+    // A target starts in the colour reset() clears it to, so that one made again mid-sequence
+    // holds the same texels on both sides.
+    bool make_texture(int i) {
+        const TextureSpec& spec = texture_specs[i];
+        if (spec.alpha < 0) {
+            textures[i] =
+                SDL_CreateTexture(renderer, spec.format, SDL_TEXTUREACCESS_TARGET, spec.w, spec.h);
+            if (!textures[i]) return false;
+            SDL_Texture* was = SDL_GetRenderTarget(renderer);
+            Uint8 r, g, b, a;
+            SDL_GetRenderDrawColor(renderer, &r, &g, &b, &a);
+            SDL_SetRenderTarget(renderer, textures[i]);
+            SDL_SetRenderDrawColor(renderer, Uint8(40 * i), 90, Uint8(200 - 20 * i), 255);
+            SDL_RenderClear(renderer);
+            SDL_SetRenderDrawColor(renderer, r, g, b, a);
+            SDL_SetRenderTarget(renderer, was);
+        } else {
+            SDL_Surface* s = make_surface(spec, i);
+            textures[i] = SDL_CreateTextureFromSurface(renderer, s);
+            SDL_DestroySurface(s);
+        }
+        return textures[i] != nullptr;
     }
 
     void close() {
@@ -169,6 +189,7 @@ struct Side {
     // both sides must wait for it alike.
     void resize(int w, int h) {
         SDL_SetWindowSize(window, w, h);
+        if (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) return;  // left as it is
         const bool taken = test_support::wait_until([&] {
             SDL_PumpEvents();
             int ow = 0, oh = 0;
@@ -182,8 +203,11 @@ struct Side {
         std::vector<Uint8> bytes;
         SDL_Surface* s = SDL_RenderReadPixels(renderer, rect);
         if (!s) return bytes;
-        bytes.push_back(Uint8(s->w));
-        bytes.push_back(Uint8(s->h));
+        // The size first, two bytes each: a fullscreen window is wider than 255.
+        for (const int n : {s->w, s->h}) {
+            bytes.push_back(Uint8(n));
+            bytes.push_back(Uint8(n >> 8));
+        }
         for (int y = 0; y < s->h; ++y) {
             const auto* row = static_cast<const Uint8*>(s->pixels) + y * s->pitch;
             bytes.insert(bytes.end(), row, row + 4 * s->w);
@@ -299,10 +323,33 @@ struct Side {
                 SDL_RenderPresent(renderer);
                 SDL_RenderClear(renderer);
                 break;
+            case Kind::FULLSCREEN:
+                // An X window takes the screen's size a while later, if at all; on the dummy
+                // driver at once.
+                if (gl) break;
+                if (v[0] != 0) {
+                    if (!(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN))
+                        SDL_GetWindowSize(window, &windowed_w, &windowed_h);
+                    SDL_SetWindowFullscreen(window, true);
+                } else if (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) {
+                    // The dummy driver leaves the window at the screen's size; a desktop
+                    // gives it back its own.
+                    SDL_SetWindowFullscreen(window, false);
+                    resize(windowed_w, windowed_h);
+                }
+                break;
+            case Kind::DESTROY:
+                SDL_DestroyTexture(texture(0));
+                if (!make_texture(static_cast<int>(v[0])))
+                    ADD_FAILURE() << "texture " << v[0] << " not made again: " << SDL_GetError();
+                break;
             case Kind::READ:
                 break;  // compared by the runner
         }
     }
+
+    bool gl = false;
+    int windowed_w = window_w, windowed_h = window_h;  // before the window went fullscreen
 };
 
 // What differs after a sequence, or nothing.
@@ -318,10 +365,7 @@ struct Reads {
 // their context current before every call, so two of them must not take turns.
 class Runner {
 public:
-    bool open(const char* driver) {
-        gl = driver && std::string(driver) != "software";
-        return on.open(driver, true) && off.open(driver, false);
-    }
+    bool open(const char* driver) { return on.open(driver, true) && off.open(driver, false); }
     void close() {
         on.close();
         off.close();
@@ -348,7 +392,7 @@ private:
             side.apply(op);
             // A GL window's pixels are undefined after a resize until a frame has been
             // presented at the new size.
-            if (op.kind == Kind::RESIZE && gl) {
+            if (op.kind == Kind::RESIZE && side.gl) {
                 SDL_Texture* target = SDL_GetRenderTarget(side.renderer);
                 SDL_SetRenderTarget(side.renderer, nullptr);
                 SDL_RenderPresent(side.renderer);
@@ -360,14 +404,17 @@ private:
                 read(op.v[0] != 0 ? &r : nullptr, "read after op " + std::to_string(i));
             }
         }
-        // Everything the sequence could have drawn into, the current target first.
-        read(nullptr, "current target at the end");
+        // Everything the sequence could have drawn into, the current target first (the
+        // window is read last in any case: a fullscreen one is large).
+        if (SDL_GetRenderTarget(side.renderer)) read(nullptr, "current target at the end");
         for (int t = first_target; t < texture_count; ++t) {
             SDL_SetRenderTarget(side.renderer, side.textures[t]);
             read(nullptr, "target " + std::to_string(t) + " at the end");
         }
         SDL_SetRenderTarget(side.renderer, nullptr);
         read(nullptr, "window at the end");
+        // SDL2 keeps one fullscreen window to a display: the other side's would give way.
+        side.apply({Kind::FULLSCREEN, {0}});
         return reads;
     }
 
@@ -376,20 +423,20 @@ private:
         if (a == b) return std::nullopt;
         std::ostringstream out;
         out << where << ": ";
-        if (a.size() != b.size() || a.size() < 2) {
+        if (a.size() != b.size() || a.size() < 4) {
             out << "sizes differ (" << a.size() << " against " << b.size() << " bytes)";
             return out.str();
         }
-        const int w = a[0];
+        const int w = a[0] | a[1] << 8;
         int differing = 0;
         std::size_t first = 0;
-        for (std::size_t i = 2; i < a.size(); ++i)
+        for (std::size_t i = 4; i < a.size(); ++i)
             if (a[i] != b[i]) {
                 if (!differing) first = i;
                 ++differing;
             }
-        const std::size_t pixel = (first - 2) / 4;
-        const std::size_t at = 2 + pixel * 4;
+        const std::size_t pixel = (first - 4) / 4;
+        const std::size_t at = 4 + pixel * 4;
         out << differing << " bytes differ; first at (" << pixel % std::size_t(w) << ", "
             << pixel / std::size_t(w) << "): shortcuts (" << int(a[at]) << ", " << int(a[at + 1])
             << ", " << int(a[at + 2]) << ", " << int(a[at + 3]) << "), plain (" << int(b[at])
@@ -398,7 +445,6 @@ private:
     }
 
     Side on, off;
-    bool gl = false;
 };
 
 // Drops ops while the difference stays: halves, then quarters, down to single ops.
@@ -433,8 +479,11 @@ public:
     std::vector<Op> sequence() {
         std::vector<Op> ops;
         target = -1;
+        drawn = 0;
+        fullscreen = false;
         const int n = 4 + pick(24);
         for (int i = 0; i < n; ++i) ops.push_back(op());
+        if (fullscreen) ops.push_back({Kind::FULLSCREEN, {0.0f}});  // not read at the screen's size
         return ops;
     }
 
@@ -464,10 +513,14 @@ private:
     void colour(std::vector<float>& v) {
         for (int i = 0; i < 4; ++i) v.push_back(channel());
     }
+    // A texture to draw from, half the time the one drawn from last: what was set on it then
+    // shows, and its destruction comes while a draw of it waits.
     int other_texture() {
+        if (pick(2) && drawn != target) return drawn;
         int t;
         do t = pick(texture_count);
         while (t == target);
+        drawn = t;
         return t;
     }
     void rect(std::vector<float>& v) {
@@ -564,8 +617,15 @@ private:
     }
 
     Op op() {
-        const int texture = pick(texture_count);
-        switch (pick(26)) {
+        // A texture to change or destroy, half the time the one drawn from last.
+        const int texture = pick(2) ? drawn : pick(texture_count);
+        // A fullscreen window is 1024 x 768 on the dummy driver, which costs in every clear,
+        // read and comparison: it is left again soon.
+        if (fullscreen && pick(2) == 0) {
+            fullscreen = false;
+            return {Kind::FULLSCREEN, {0.0f}};
+        }
+        switch (pick(28)) {
             case 0: {
                 Op op{Kind::CLEAR, {}};
                 colour(op.v);
@@ -638,6 +698,13 @@ private:
             case 24:
                 if (pick(2)) return {Kind::RESIZE, {float(32 + pick(40)), float(24 + pick(24))}};
                 return {Kind::PRESENT, {}};
+            case 25:
+                fullscreen = true;
+                return {Kind::FULLSCREEN, {1.0f}};
+            case 26:
+                // The texture being drawn into goes too: drawing falls back to the window.
+                if (texture == target) target = -1;
+                return {Kind::DESTROY, {float(texture)}};
             default: {
                 const bool part = pick(2) == 0;
                 return {Kind::READ,
@@ -649,6 +716,8 @@ private:
 
     std::mt19937 random;
     int target = -1;
+    int drawn = 0;
+    bool fullscreen = false;
 };
 
 const char* driver() {
@@ -807,6 +876,22 @@ const FixedCase fixed_cases[] = {
       {Kind::BLEND, {2}},
       {Kind::FILLS, {8, 8, 10, 10}},
       read_all}},
+    {"destroying a texture sends the waiting fills first",
+     // The copy is still in SDL2's queue, which the destruction sends; a fill that waits
+     // longer lands on the new window of the resize, where nothing drawn before it stays.
+     {{Kind::COPY, {0, 0, 0, 0, 0, 0, 1, 0, 0, 16, 16}},
+      {Kind::COLOUR, {255, 255, 255, 255}},
+      {Kind::FILLS, {20, 4, 8, 8}},
+      {Kind::DESTROY, {0}},
+      {Kind::RESIZE, {56, 40}},
+      read_all}},
+    {"a fullscreen change sends the waiting fills first",
+     {{Kind::PRESENTATION, {32, 32, 2}},
+      {Kind::CLEAR, {0, 0, 0, 255}},
+      {Kind::COLOUR, {255, 255, 255, 255}},
+      {Kind::FILLS, {0, 0, 4, 4}},
+      {Kind::FULLSCREEN, {1}},
+      read_all}},
     {"a presentation change sends the waiting fills first",
      {{Kind::CLEAR, {0, 0, 0, 255}},
       {Kind::COLOUR, {255, 255, 255, 255}},
@@ -820,6 +905,49 @@ TEST_F(RenderShortcuts, FixedSequencesDrawAsThePlainPath) {
         SCOPED_TRACE(c.name);
         const std::string difference = check(c.ops);
         EXPECT_TRUE(difference.empty()) << difference;
+    }
+}
+
+// SDL2's OpenGL renderer binds a texture to make it or to change its scale mode behind its
+// record of what is bound, and without shaders it also turns texturing off as it makes one;
+// the layer binds through SDL2 afterwards. The same copy drawn before and after those calls
+// must draw the same texels, on every renderer and on OpenGL without shaders too.
+TEST_F(RenderShortcuts, ACopyDrawsItsTexelsAfterAnotherTextureIsMadeOrRescaled) {
+    for (const char* shaders : {"1", "0"}) {
+        SCOPED_TRACE(std::string("SDL_RENDER_OPENGL_SHADERS=") + shaders);
+        ::setenv("SDL_RENDER_OPENGL_SHADERS", shaders, 1);  // read as the renderer is made
+        Side side;
+        const bool opened = side.open(driver(), true);
+        ::unsetenv("SDL_RENDER_OPENGL_SHADERS");
+        ASSERT_TRUE(opened) << SDL_GetError();
+        SDL_Renderer* renderer = side.renderer;
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        SDL_RenderClear(renderer);
+        const auto copy_at = [&](float x) {
+            const SDL_FRect dst{x, 0, 16, 16};
+            SDL_RenderTexture(renderer, side.textures[0], nullptr, &dst);
+        };
+        copy_at(0);
+        SDL_Texture* made =
+            SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, 4, 4);
+        ASSERT_NE(made, nullptr) << SDL_GetError();
+        copy_at(16);
+        ASSERT_TRUE(SDL_SetTextureScaleMode(side.textures[1], SDL_SCALEMODE_NEAREST));
+        copy_at(32);
+        const std::vector<Uint8> window = side.read(nullptr);
+        ASSERT_EQ(window.size(), 4u + 4u * window_w * window_h);
+        const auto block = [&](int n) {  // the n-th copy's 16 x 16 pixels
+            std::vector<Uint8> pixels;
+            for (int y = 0; y < 16; ++y) {
+                const auto row = window.begin() + 4 + 4 * (y * window_w + 16 * n);
+                pixels.insert(pixels.end(), row, row + 64);
+            }
+            return pixels;
+        };
+        EXPECT_TRUE(block(1) == block(0)) << "a copy after a texture is made";
+        EXPECT_TRUE(block(2) == block(0)) << "a copy after a scale-mode change";
+        SDL_DestroyTexture(made);
+        side.close();
     }
 }
 

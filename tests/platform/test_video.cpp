@@ -178,6 +178,19 @@ TEST(VideoDriver, WithoutADisplayNoDriverIsTakenAndTheErrorSaysSo) {
     SDL_Quit();
 }
 
+// Each driver finding nothing at a named display says only that it is "not available"; the
+// error says instead, in one line, which display could not be opened.
+TEST(VideoDriver, ANamedDisplayThatCannotBeOpenedIsNamedInTheError) {
+    ::unsetenv("SDL_VIDEODRIVER");
+    ::unsetenv("WAYLAND_DISPLAY");
+    ::setenv("DISPLAY", ":987", 1);  // no X server listens there
+    EXPECT_FALSE(SDL_Init(SDL_INIT_VIDEO));
+    EXPECT_STREQ(SDL_GetError(), "No display available: DISPLAY=:987 could not be opened");
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+    ::unsetenv("DISPLAY");
+    SDL_Quit();
+}
+
 TEST(VideoDriver, ADriverWithoutOutputIsTakenWhenNamed) {
     ::unsetenv("DISPLAY");
     ::unsetenv("WAYLAND_DISPLAY");
