@@ -319,6 +319,63 @@ TEST(Music, DevelopsRatherThanRepeats) {
     EXPECT_GE(distinct.size() * 4, bars * 3) << distinct.size() << " distinct of " << bars;
 }
 
+// Seconds of the longest stretch, in whole 10 ms blocks and across the seam, whose RMS (both
+// channels) is below `db` dBFS. A stretch is quiet when its energy stays under the threshold's
+// energy for its length: with P the running energy minus that allowance, the widest i < j with
+// P[j] < P[i], found with a running maximum from the left and a running minimum from the right.
+double longest_quiet_stretch(const Wav& w, double db) {
+    constexpr std::size_t block = 441;
+    const std::size_t blocks = w.frames() / block;
+    const double allowance = std::pow(10.0, db / 10) * block * w.channels;
+    std::vector<double> p(2 * blocks + 1, 0.0);
+    for (std::size_t k = 0; k < 2 * blocks; ++k) {
+        double e = 0;
+        const std::size_t at = (k % blocks) * block * w.channels;
+        for (std::size_t i = at; i < at + block * w.channels; ++i)
+            e += (w.data[i] / 32768.0) * (w.data[i] / 32768.0);
+        p[k + 1] = p[k] + e - allowance;
+    }
+    std::vector<double> most(p.size()), least(p.size());
+    for (std::size_t i = 0; i < p.size(); ++i) most[i] = std::max(p[i], i ? most[i - 1] : p[i]);
+    for (std::size_t i = p.size(); i-- > 0;)
+        least[i] = std::min(p[i], i + 1 < p.size() ? least[i + 1] : p[i]);
+    std::size_t widest = 0;
+    for (std::size_t i = 0, j = 0; i < p.size() && j < p.size();) {
+        if (least[j] < most[i]) {
+            if (j > i) widest = std::max(widest, j - i);
+            ++j;
+        } else {
+            ++i;
+        }
+    }
+    return static_cast<double>(std::min(widest, blocks) * block) / 44100;
+}
+
+// The loop keeps playing all the way round: no half second anywhere in it, the seam included,
+// falls quieter than −45 dBFS, as bars the arrangement never filled would.
+TEST(Music, HasNoSilentStretch) {
+    const Wav& w = music();
+    ASSERT_EQ(w.channels, 2);
+    EXPECT_LE(longest_quiet_stretch(w, -45), 0.5) << "seconds below -45 dBFS";
+}
+
+// The measure itself, on made-up loops: a gap in the middle and one split by the seam.
+TEST(Music, QuietStretchesAreMeasuredAcrossTheSeam) {
+    struct Case {
+        std::size_t gap_start, gap_frames;
+        double seconds;
+    };
+    const Case cases[] = {{44100, 44100, 1.0}, {4 * 44100 - 22050, 44100, 1.0}, {0, 0, 0.0}};
+    for (const Case& c : cases) {
+        Wav w;
+        w.channels = 2;
+        w.data.assign(std::size_t{2} * 4 * 44100, 3000);  // −21 dBFS
+        for (std::size_t f = c.gap_start; f < c.gap_start + c.gap_frames; ++f)
+            w.data[2 * (f % w.frames())] = w.data[2 * (f % w.frames()) + 1] = 10;
+        EXPECT_NEAR(longest_quiet_stretch(w, -45), c.seconds, 0.021) << c.gap_start;
+    }
+}
+
 TEST(Sounds, EveryEffectIsItsOwn) {
     std::vector<std::vector<char>> files;
     for (const SoundCase& c : SOUNDS) files.push_back(read_bytes(sound_path(c.key)));

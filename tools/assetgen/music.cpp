@@ -12,7 +12,6 @@ namespace assetgen {
 namespace {
 
 constexpr std::size_t BAR = 16 * MUSIC_STEP;
-constexpr std::size_t LENGTH = MUSIC_BARS * BAR;  // frames
 
 struct Chord {
     int root;  // pitch class, C = 0
@@ -79,7 +78,7 @@ std::vector<Bar> make_song() {
     const Chord prog_d[8] = {Am, G, Am, E, F, G, Am, E};
 
     std::vector<Bar> song;
-    song.reserve(MUSIC_BARS);
+    song.reserve(72);  // room only: the loop is as long as the bars pushed below
     // Intro: the arpeggio over hats, the kick joining halfway, a riser into the tune.
     for (int i = 0; i < 4; ++i)
         song.push_back({prog_a[i], rest, nullptr, i < 2 ? held : drive, 1,
@@ -220,7 +219,7 @@ void add_drums(std::vector<Note>& out, Drums d, std::size_t at) {
         case Drums::BREAK:
             add_hits(out, "x.....x.x.......", at, Voice::KICK, 0);
             add_hits(out, "....x...x.xx....", at, Voice::SNARE, 0.1f);
-            hats("x.x.x.x.........");
+            hats("x.x.x.x.......oo");
             break;
         case Drums::NONE:
             break;
@@ -255,10 +254,12 @@ std::vector<Note> sequence(const std::vector<Bar>& song) {
 }
 
 // Stereo ring buffer: a note that rings past the end wraps into the start, so the loop is seamless.
+// It is as long as the arrangement, so that no bar of it is left empty.
 struct Mix {
-    Samples frames = Samples(2 * LENGTH);
+    std::size_t length;  // frames
+    Samples frames = Samples(2 * length);
     void add(std::size_t frame, float l, float r) {
-        const std::size_t i = 2 * (frame % LENGTH);
+        const std::size_t i = 2 * (frame % length);
         frames[i] += l;
         frames[i + 1] += r;
     }
@@ -445,15 +446,16 @@ void render_note(Mix& mix, const Note& n, std::uint32_t seed) {
 }  // namespace
 
 Samples make_music() {
-    Mix mix;
-    const std::vector<Note> notes = sequence(make_song());
+    const std::vector<Bar> song = make_song();
+    Mix mix{song.size() * BAR};
+    const std::vector<Note> notes = sequence(song);
     std::uint32_t seed = 1;
     for (const Note& n : notes) render_note(mix, n, seed++);
     // Remove the mean of each channel (no DC at the loop seam either), then set the peak.
     for (int c = 0; c < 2; ++c) {
         double sum = 0;
         for (std::size_t i = c; i < mix.frames.size(); i += 2) sum += mix.frames[i];
-        const float mean = static_cast<float>(sum / LENGTH);
+        const float mean = static_cast<float>(sum / static_cast<double>(mix.length));
         for (std::size_t i = c; i < mix.frames.size(); i += 2) mix.frames[i] -= mean;
     }
     // A master limiter first: the hats' peaks would otherwise set the level of the whole mix.

@@ -6,7 +6,6 @@
 namespace assetgen {
 
 inline constexpr std::size_t MUSIC_STEP = 5000;  // samples per sixteenth: about 132 beats a minute
-inline constexpr int MUSIC_BARS = 76;
 
 // Interleaved left/right; the last sample runs straight into the first.
 Samples make_music();

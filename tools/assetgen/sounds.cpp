@@ -6,6 +6,9 @@
 namespace assetgen {
 namespace {
 
+// −10.5 dBFS: the peak of the sounds that pile up when a kill or a death comes at once.
+constexpr float DEEP_CEILING = 0.3f;
+
 // Heard up to 25 times a second: short, bright and soft-edged. The pulse narrows as the pitch
 // falls and a falling low-pass rounds its corners, so no two moments of it sound the same box.
 Samples make_shoot() {
@@ -24,7 +27,7 @@ Samples make_shoot() {
         const float click = hp.process(hiss.next(22050), 4000) * env_perc(t, 0.0003, 0.008);
         return soft * env_perc(t, 0.0015, len) + click * 0.6f;
     });
-    finish_effect(s, -20);
+    finish_effect(s, -22);
     return s;
 }
 
@@ -39,7 +42,7 @@ Samples make_enemy_shoot() {
         const float grit = noise.next(3000) * env_perc(t, 0.001, 0.05) * 0.6f;
         return lp.process(tone + grit, glide(3500, 600, u)) * env_perc(t, 0.002, len);
     });
-    finish_effect(s, -18);
+    finish_effect(s, -20);
     return s;
 }
 
@@ -54,7 +57,7 @@ Samples make_laser() {
         const float env = static_cast<float>(std::min(1.0, u * 1.6)) * env_ahr(t, 0.005, len, 0.06);
         return charge * env;
     });
-    finish_effect(s, -16);
+    finish_effect(s, -18.5f);
     return s;
 }
 
@@ -83,7 +86,7 @@ Samples make_laser_loop() {
     for (float v : s) mean += v;
     mean /= static_cast<float>(n);
     for (float& v : s) v -= mean;
-    set_loudness(s, -18);
+    set_loudness(s, -20);
     return s;
 }
 
@@ -98,7 +101,7 @@ Samples make_hit() {
         const float n = hp.process(click.next(20000), 3000) * env_perc(t, 0.0003, 0.01);
         return ring * env_perc(t, 0.0008, len) + n;
     });
-    finish_effect(s, -22);
+    finish_effect(s, -23);
     return s;
 }
 
@@ -131,7 +134,10 @@ Samples make_blast(double len, float cutoff0, float cutoff1, float thump0, float
         return std::tanh(2.5f * rumble * 2.2f) * env_perc(t, 0.003, len) * 0.55f +
                thump * thump_gain + crunch * 0.3f + debris * 0.3f;
     });
-    finish_effect(s, len > 1.5 ? -13 : -14);
+    // Held well under full scale: a kill's blasts land on top of each other, of a hurt and of
+    // the music, and their sum must still fit. The knee squeezes the attack, so what is left
+    // is about 3.5 dB under the loudness asked for here.
+    finish_effect(s, len > 1.5 ? -14.5f : -15, DEEP_CEILING);
     return s;
 }
 
@@ -148,7 +154,7 @@ Samples make_pickup() {
             k == 4 ? env_perc(tn, 0.002, len - 4 * step) : env_perc(tn, 0.002, step * 2.2);
         return (o.square(f, 0.5f) * 0.6f + o2.square(f * 2, 0.25f) * 0.2f) * tail;
     });
-    finish_effect(s, -16);
+    finish_effect(s, -18.5f);
     return s;
 }
 
@@ -163,7 +169,7 @@ Samples make_jump() {
         const float swoosh = hp.process(air.next(16000), glide(1500, 5000, u)) * 0.35f;
         return (o.square(f, 0.125f) * 0.6f + swoosh) * env_ahr(t, 0.004, len, 0.09);
     });
-    finish_effect(s, -19);
+    finish_effect(s, -21);
     return s;
 }
 
@@ -181,7 +187,7 @@ Samples make_hurt() {
         v = std::round(v * 6) / 6;       // and a coarse bit depth for the buzz
         return v * env_perc(t, 0.002, len);
     });
-    finish_effect(s, -14);
+    finish_effect(s, -20, DEEP_CEILING);
     return s;
 }
 
@@ -195,7 +201,7 @@ Samples make_select() {
         // A plucked decay rather than a held tone: crisp, and no louder than it needs to be.
         return (o.square(f, 0.5f) * 0.7f + tri.triangle(f) * 0.3f) * env_perc(tn, 0.001, ln * 1.6);
     });
-    finish_effect(s, -20);
+    finish_effect(s, -22.5f);
     return s;
 }
 
@@ -215,7 +221,7 @@ Samples make_combo() {
         }
         return v;
     });
-    finish_effect(s, -16);
+    finish_effect(s, -18.5f);
     return s;
 }
 
@@ -244,7 +250,7 @@ Samples make_wave() {
         });
         mix_into(s, part, static_cast<std::size_t>(n.at * RATE));
     }
-    finish_effect(s, -15);
+    finish_effect(s, -18.5f);
     return s;
 }
 
@@ -260,7 +266,7 @@ Samples make_boss() {
         const float v = a.square(f, 0.5f) * 0.55f + b.saw(f * 0.5f) * 0.45f;
         return lp.process(v, 3200) * env_ahr(t, 0.03, len, 0.15);
     });
-    finish_effect(s, -15);
+    finish_effect(s, -19);
     return s;
 }
 
@@ -284,7 +290,7 @@ Samples make_gameover() {
         });
         mix_into(s, part, static_cast<std::size_t>(n.at * RATE));
     }
-    finish_effect(s, -15);
+    finish_effect(s, -18.5f);
     return s;
 }
 
@@ -295,7 +301,7 @@ Samples make_mine() {
         return o.square(2093, 0.5f) * env_ahr(t, 0.002, len, 0.008) *
                static_cast<float>(std::exp(-t * 30));
     });
-    finish_effect(s, -21);
+    finish_effect(s, -23);
     return s;
 }
 

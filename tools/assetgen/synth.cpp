@@ -106,7 +106,7 @@ float loudness_db(const Samples& s) {
     return n ? static_cast<float>(10 * std::log10(sum / static_cast<double>(n))) : -200.0f;
 }
 
-void set_loudness(Samples& s, float db) {
+void set_loudness(Samples& s, float db, float ceiling) {
     // The gate is absolute, so the level moves what it counts: settle in a few rounds.
     for (int round = 0; round < 4; ++round) {
         const float now = loudness_db(s);
@@ -114,14 +114,14 @@ void set_loudness(Samples& s, float db) {
         const float gain = std::pow(10.0f, (db - now) / 20);
         for (float& v : s) v *= gain;
     }
-    constexpr float knee = 0.6f, room = CEILING - knee;
+    const float knee = ceiling * (0.6f / CEILING), room = ceiling - knee;
     for (float& v : s) {
         const float m = std::fabs(v);
         if (m > knee) v = std::copysign(knee + room * std::tanh((m - knee) / room), v);
     }
 }
 
-void finish_effect(Samples& s, float db) {
+void finish_effect(Samples& s, float db, float ceiling) {
     HighPass dc;
     for (float& v : s) v = dc.process(v, 25);
     // 1.5 ms in, 6 ms out: short enough to keep the attack, long enough to hide the edges.
@@ -129,7 +129,7 @@ void finish_effect(Samples& s, float db) {
     for (std::size_t i = 0; i < std::min(in, s.size()); ++i) s[i] *= static_cast<float>(i) / in;
     for (std::size_t i = 0; i < std::min(out, s.size()); ++i)
         s[s.size() - 1 - i] *= static_cast<float>(i) / out;
-    set_loudness(s, db);
+    set_loudness(s, db, ceiling);
 }
 
 }  // namespace assetgen

@@ -8,7 +8,7 @@
 namespace assetgen {
 
 inline constexpr int RATE = 44100;
-inline constexpr float PEAK = 0.7079f;     // −3 dBFS: the music's peak
+inline constexpr float PEAK = 0.5012f;  // −6 dBFS: the music's peak, room for the effects over it
 inline constexpr float CEILING = 0.8710f;  // −1.2 dBFS: no effect's peak goes above it
 inline constexpr double TAU = 6.283185307179586;
 
@@ -65,10 +65,10 @@ Samples render(double seconds, const std::function<float(double t)>& f);
 void mix_into(Samples& dst, const Samples& src, std::size_t offset, float gain = 1);
 // RMS in dB over the samples above −50 dBFS: the loudness the effects are matched by.
 float loudness_db(const Samples& s);
-// Scales to the given loudness, then rounds off any peak above CEILING with a soft knee.
-void set_loudness(Samples& s, float db);
+// Scales to the given loudness, then rounds off any peak above `ceiling` with a soft knee.
+void set_loudness(Samples& s, float db, float ceiling = CEILING);
 // One-shot effects: DC removed, short fades so neither end clicks, then set to their loudness.
-void finish_effect(Samples& s, float db);
+void finish_effect(Samples& s, float db, float ceiling = CEILING);
 // Scales so the largest magnitude is `peak`.
 void normalise(Samples& s, float peak = PEAK);
 
