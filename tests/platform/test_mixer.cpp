@@ -1,4 +1,5 @@
 #include "platform/sdl.h"
+#include "platform/testing.h"
 #include "tests/support/scratch.h"
 #include "tests/support/wait.h"
 
@@ -71,10 +72,35 @@ private:
     int waiting = 0;
 };
 ReadGate gated_reads;
+
+// While given causes, every read fails with the next of them in turn.
+class ReadFaults {
+public:
+    void fail_with(std::vector<int> errors) {
+        const std::lock_guard guard(lock);
+        causes = std::move(errors);
+        next = 0;
+    }
+    int take() {
+        const std::lock_guard guard(lock);
+        if (causes.empty()) return 0;
+        return causes[next++ % causes.size()];
+    }
+
+private:
+    std::mutex lock;
+    std::vector<int> causes;
+    std::size_t next = 0;
+};
+ReadFaults failing_reads;
 }  // namespace interposed
 
 extern "C" ssize_t pread(int fd, void* buffer, size_t bytes, off_t offset) {
     interposed::gated_reads.pass();
+    if (const int error = interposed::failing_reads.take(); error != 0) {
+        errno = error;
+        return -1;
+    }
     using Pread = ssize_t (*)(int, void*, size_t, off_t);
     static const auto next = reinterpret_cast<Pread>(::dlsym(RTLD_NEXT, "pread"));
     return next(fd, buffer, bytes, offset);
@@ -1126,6 +1152,77 @@ TEST(MixerStream, APersistentReadErrorIsLoggedOncePerTrack) {
     });
     EXPECT_EQ(occurrences(log, "Couldn't read '" + path + "'"), 2) << log;
     EXPECT_EQ(occurrences(log, std::strerror(EISDIR)), 2) << log;
+    MIX_Quit();
+}
+
+// Causes that change from read to read are still one failure: worded once, until the track's
+// reads succeed again; a failure after that is worded anew.
+TEST(MixerStream, AReadErrorIsLoggedOnceWhateverItsCausesUntilReadsSucceed) {
+    ASSERT_TRUE(MIX_Init());
+    const SDL_AudioSpec spec{SDL_AUDIO_F32, 2, 44100};
+    MIX_Mixer* mixer = MIX_CreateMixer(&spec);
+    const std::string path = write_wav("flaky.wav", 44100, 1, constant(44100 * 5, 8192));
+    MIX_Audio* audio = MIX_LoadAudio(mixer, path.c_str(), false);
+    ASSERT_NE(audio, nullptr) << SDL_GetError();
+    MIX_Track* track = MIX_CreateTrack(mixer);
+    MIX_SetTrackAudio(track, audio);
+    const SDL_PropertiesID loop = SDL_CreateProperties();
+    SDL_SetNumberProperty(loop, MIX_PROP_PLAY_LOOPS_NUMBER, -1);
+    MIX_PlayTrack(track, loop);
+    SDL_DestroyProperties(loop);
+    std::vector<float> out(2 * 44100);
+    const auto play_seconds = [&](int seconds) {
+        for (int i = 0; i < seconds; ++i)
+            MIX_Generate(mixer, out.data(), static_cast<int>(out.size() * 4));
+    };
+    std::string heard_good;
+    const std::string log = captured_stderr([&] {
+        interposed::failing_reads.fail_with({EIO, ESTALE});
+        play_seconds(8);  // some six windows, each read failing
+        interposed::failing_reads.fail_with({});
+        play_seconds(4);
+        heard_good = out[0] == 0.25f ? "heard" : "silent";
+        interposed::failing_reads.fail_with({ESTALE, EIO});
+        play_seconds(4);
+        interposed::failing_reads.fail_with({});
+    });
+    EXPECT_EQ(heard_good, "heard");
+    EXPECT_EQ(occurrences(log, "Couldn't read '" + path + "'"), 2) << log;
+    EXPECT_EQ(occurrences(log, std::strerror(EIO)) + occurrences(log, std::strerror(ESTALE)), 2)
+        << log;
+    MIX_Quit();
+}
+
+// The next window is read while the track plays the one before, from its last frame on, and
+// the first one again before a loop comes round: played at the pace of a game that leaves the
+// reader time, only the very first window is waited for, however many windows and loops.
+TEST(MixerStream, OnlyTheFirstWindowIsWaitedFor) {
+    ASSERT_TRUE(MIX_Init());
+    const SDL_AudioSpec spec{SDL_AUDIO_F32, 2, 44100};
+    MIX_Mixer* mixer = MIX_CreateMixer(&spec);
+    MIX_Track* track = MIX_CreateTrack(mixer);
+    constexpr int frames = 3 * 65536 + 40000;  // no window shorter than a block's reach
+    MIX_Audio* audio = MIX_LoadAudio(
+        mixer, write_wav("windows.wav", 44100, 1, constant(frames, 8192)).c_str(), false);
+    ASSERT_NE(audio, nullptr) << SDL_GetError();
+    MIX_SetTrackAudio(track, audio);
+    for (const float ratio : {1.0f, 2.5f}) {
+        SCOPED_TRACE(ratio);
+        MIX_SetTrackFrequencyRatio(track, ratio);
+        const SDL_PropertiesID loops = SDL_CreateProperties();
+        SDL_SetNumberProperty(loops, MIX_PROP_PLAY_LOOPS_NUMBER, 2);
+        MIX_PlayTrack(track, loops);
+        SDL_DestroyProperties(loops);
+        const Uint64 before = seam::stream_read_waits();
+        std::vector<float> out(2 * 4096);
+        int blocks = 0;
+        while (MIX_TrackPlaying(track) && blocks++ < 3 * frames / 4096 + 10) {
+            MIX_Generate(mixer, out.data(), static_cast<int>(out.size() * 4));
+            ASSERT_TRUE(test_support::wait_until([] { return !seam::stream_reads_pending(); }));
+        }
+        EXPECT_FALSE(MIX_TrackPlaying(track));
+        EXPECT_EQ(seam::stream_read_waits() - before, 1u);
+    }
     MIX_Quit();
 }
 
