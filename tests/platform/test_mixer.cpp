@@ -1,5 +1,6 @@
 #include "platform/sdl.h"
 #include "platform/testing.h"
+#include "tests/support/captured_stderr.h"
 #include "tests/support/read_faults.h"
 #include "tests/support/scratch.h"
 #include "tests/support/wait.h"
@@ -1092,22 +1093,6 @@ TEST(MixerStream, ReadsAtLeastAFifthOfATenthOfASecondAtATime) {
     MIX_Quit();
 }
 
-// Writes what the code in `body` sends to the standard error stream into the returned text.
-std::string captured_stderr(const std::function<void()>& body) {
-    const std::string path = (test_support::scratch_dir() / "stderr.txt").string();
-    std::fflush(stderr);
-    const int saved = ::dup(2);
-    const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    ::dup2(file, 2);
-    ::close(file);
-    body();
-    std::fflush(stderr);
-    ::dup2(saved, 2);
-    ::close(saved);
-    std::ifstream in(path);
-    return std::string((std::istreambuf_iterator<char>(in)), {});
-}
-
 int occurrences(const std::string& text, const std::string& needle) {
     int n = 0;
     for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1))
@@ -1145,7 +1130,7 @@ TEST(MixerStream, APersistentReadErrorIsLoggedOncePerTrack) {
     MIX_Track* first = MIX_CreateTrack(mixer);
     MIX_Track* second = MIX_CreateTrack(mixer);
     std::vector<float> out(2 * 44100);
-    const std::string log = captured_stderr([&] {
+    const std::string log = test_support::captured_stderr([&] {
         for (MIX_Track* t : {first, second}) {
             MIX_SetTrackAudio(t, audio);
             MIX_PlayTrack(t, 0);
@@ -1185,7 +1170,7 @@ TEST(MixerStream, AReadErrorIsLoggedOnceWhateverItsCausesUntilReadsSucceed) {
             MIX_Generate(mixer, out.data(), static_cast<int>(out.size() * 4));
     };
     std::string heard_good;
-    const std::string log = captured_stderr([&] {
+    const std::string log = test_support::captured_stderr([&] {
         interposed::failing_reads.fail_with({EIO, ESTALE});
         play_seconds(8);  // some six windows, each read failing
         interposed::failing_reads.fail_with({});
@@ -1843,19 +1828,19 @@ TEST(MixerDevice, AlsaIsQuietOnlyWhileTheLayerLooksForADevice) {
         void* pcm = nullptr;
         if (open_pcm(&pcm, "hw:77,0", 0, 0) == 0) close_pcm(pcm);
     };
-    if (captured_stderr(open_missing_card).find("ALSA lib") == std::string::npos) {
+    if (test_support::captured_stderr(open_missing_card).find("ALSA lib") == std::string::npos) {
         ::dlclose(alsa);
         GTEST_SKIP() << "ALSA prints nothing here";
     }
     const ScopedEnv driver("SDL_AUDIODRIVER", "alsa");
     const ScopedEnv device("AUDIODEV", "hw:77,0");  // SDL2's ALSA driver opens this one
     ASSERT_TRUE(MIX_Init());
-    const std::string probing = captured_stderr([] {
+    const std::string probing = test_support::captured_stderr([] {
         const SDL_AudioSpec spec{SDL_AUDIO_S16, 2, 44100};
         EXPECT_NE(MIX_CreateMixerDevice(SDL_AUDIO_DEVICE_DEFAULT_PLAYBACK, &spec), nullptr);
     });
     EXPECT_EQ(probing.find("ALSA lib"), std::string::npos) << probing;
-    EXPECT_NE(captured_stderr(open_missing_card).find("ALSA lib"), std::string::npos);
+    EXPECT_NE(test_support::captured_stderr(open_missing_card).find("ALSA lib"), std::string::npos);
     MIX_Quit();
     ::dlclose(alsa);
 }
