@@ -1,7 +1,10 @@
 #include "platform/sdl.h"
+#include "tests/support/captured_stderr.h"
+#include "tests/support/read_faults.h"
 #include "tests/support/scratch.h"
 #include "tests/support/special_files.h"
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -383,6 +386,88 @@ TEST(ImageAtTheTextureLimit, ExactlyTheLargestSideLoadsAndOneMoreIsRefused) {
     SDL_DestroyRenderer(renderer);
     SDL_DestroyWindow(window);
     SDL_Quit();
+}
+
+// A read that fails is refused with its cause, and one that ends before the file's size is
+// refused too, never taken for a picture that is not there.
+TEST_F(Image, AFailedOrShortReadIsRefusedWithItsCause) {
+    SDL_Surface* picture = make_picture();
+    ASSERT_NE(picture, nullptr);
+    ASSERT_TRUE(IMG_SavePNG(picture, path.c_str()));
+    SDL_DestroySurface(picture);
+    const std::size_t size = read_file(path).size();
+    {
+        const auto fault = test_support::ReadFault::failing(path, EIO);
+        EXPECT_EQ(IMG_Load(path.c_str()), nullptr);
+        EXPECT_STREQ(SDL_GetError(), std::strerror(EIO));
+    }
+    {
+        const auto fault = test_support::ReadFault::ending_after(path, 40);
+        EXPECT_EQ(IMG_Load(path.c_str()), nullptr);
+        EXPECT_EQ(SDL_GetError(),
+                  "File shrank while it was read: 40 of " + std::to_string(size) + " bytes");
+    }
+}
+
+// Where the data of `name`'s chunk starts in a PNG; npos without one.
+std::size_t chunk_data(const std::string& png, const char* name) {
+    const std::size_t type = png.find(name);
+    return type == std::string::npos ? std::string::npos : type + 4;
+}
+
+// libpng's own warnings and errors never reach the standard error stream: a damaged picture
+// is refused with one message that says what was wrong, and one whose damage libpng can
+// pass over loads in silence.
+TEST_F(Image, ADamagedPngIsRefusedWithItsCauseAndNothingElseIsPrinted) {
+    SDL_Surface* picture = make_picture();
+    ASSERT_NE(picture, nullptr);
+    ASSERT_TRUE(IMG_SavePNG(picture, path.c_str()));
+    SDL_DestroySurface(picture);
+    const std::string whole = read_file(path);
+    std::string bad_pixels = whole;
+    const std::size_t idat = chunk_data(whole, "IDAT");
+    ASSERT_NE(idat, std::string::npos);
+    bad_pixels[idat + 3] = static_cast<char>(bad_pixels[idat + 3] ^ 0x55);
+    // A text chunk with a wrong CRC before the pixels: libpng drops it with a warning.
+    const std::size_t after_header = 8 + 8 + 13 + 4;
+    const std::string text = be32(3) + "tEXt" + std::string("a\0b", 3) + be32(0x12345678);
+    const std::string bad_text = whole.substr(0, after_header) + text + whole.substr(after_header);
+    std::string error;
+    const std::string printed = test_support::captured_stderr([&] {
+        write_file(path, bad_pixels);
+        SDL_Surface* loaded = IMG_Load(path.c_str());
+        EXPECT_EQ(loaded, nullptr);
+        if (loaded) SDL_DestroySurface(loaded);
+        error = SDL_GetError();
+        write_file(path, bad_text);
+        loaded = IMG_Load(path.c_str());
+        EXPECT_NE(loaded, nullptr) << SDL_GetError();
+        if (loaded) SDL_DestroySurface(loaded);
+    });
+    EXPECT_EQ(error, "PNG file is damaged: IDAT: incorrect data check");
+    EXPECT_EQ(printed, "");
+}
+
+// A picture of no pixels is refused by its header, in every format.
+TEST_F(Image, AnEmptyPictureIsRefused) {
+    const Fixture fixtures[] = {
+        {"PNG", png_header(0, 0), 0, 0},
+        {"PNG, no rows", png_header(4, 0), 4, 0},
+        {"BMP", bmp(0, 0, 24, ""), 0, 0},
+        {"BMP, no columns", bmp(0, 3, 24, ""), 0, 3},
+        {"BMP, OS/2 header",
+         "BM" + le32(26) + le32(0) + le32(26) + le32(12) + le16(2) + le16(0) + le16(1) + le16(24),
+         2, 0},
+    };
+    for (const Fixture& fixture : fixtures) {
+        SCOPED_TRACE(fixture.what);
+        write_file(path, fixture.bytes);
+        SDL_Surface* loaded = IMG_Load(path.c_str());
+        EXPECT_EQ(loaded, nullptr);
+        if (loaded) SDL_DestroySurface(loaded);
+        const std::string size = std::to_string(fixture.w) + "x" + std::to_string(fixture.h);
+        EXPECT_EQ(SDL_GetError(), "Image of " + size + " pixels is empty");
+    }
 }
 
 }  // namespace
