@@ -25,6 +25,8 @@ struct SDL_Surface;
 SDL_Surface* SDL_CreateRGBSurfaceWithFormat(Uint32 flags, int w, int h, int depth, Uint32 format);
 void SDL_FreeSurface(SDL_Surface* surface);
 int IMG_SaveJPG(SDL_Surface* surface, const char* file, int quality);
+SDL_Surface* IMG_Load(const char* file);
+SDL_Surface* SDL_ConvertSurfaceFormat(SDL_Surface* surface, Uint32 format, Uint32 flags);
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_RendererInfo {
@@ -39,6 +41,14 @@ void SDL_DestroyRenderer(SDL_Renderer* renderer);
 int SDL_GetRendererInfo(SDL_Renderer* renderer, SDL_RendererInfo* info);
 }
 constexpr Uint32 pixelformat_rgb24 = 0x17101803;
+constexpr Uint32 pixelformat_abgr8888 = 0x16762004;  // RGBA32 on a little-endian machine
+// The start of SDL2's surface, whose layout its ABI fixes.
+struct SurfaceStart {
+    Uint32 flags;
+    void* format;
+    int w, h, pitch;
+    void* pixels;
+};
 }  // namespace sdl2
 
 namespace {
@@ -468,6 +478,41 @@ TEST_F(Image, AnEmptyPictureIsRefused) {
         const std::string size = std::to_string(fixture.w) + "x" + std::to_string(fixture.h);
         EXPECT_EQ(SDL_GetError(), "Image of " + size + " pixels is empty");
     }
+}
+
+// The game's own pictures decode to the very pixels SDL2_image gives them (none carries a
+// gamma for libpng's simplified reader to apply).
+TEST_F(Image, TheGamesPicturesDecodeAsSdl2ImageDecodesThem) {
+    int pictures = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("assets/images")) {
+        if (entry.path().extension() != ".png") continue;
+        SCOPED_TRACE(entry.path().string());
+        ++pictures;
+        SDL_Surface* ours = IMG_Load(entry.path().c_str());
+        ASSERT_NE(ours, nullptr) << SDL_GetError();
+        sdl2::SDL_Surface* decoded = sdl2::IMG_Load(entry.path().c_str());
+        ASSERT_NE(decoded, nullptr);
+        sdl2::SDL_Surface* converted =
+            sdl2::SDL_ConvertSurfaceFormat(decoded, sdl2::pixelformat_abgr8888, 0);
+        sdl2::SDL_FreeSurface(decoded);
+        ASSERT_NE(converted, nullptr);
+        const auto* theirs = reinterpret_cast<const sdl2::SurfaceStart*>(converted);
+        ASSERT_EQ(ours->w, theirs->w);
+        ASSERT_EQ(ours->h, theirs->h);
+        const int bytes = ours->format == SDL_PIXELFORMAT_RGBA32 ? 4 : 3;
+        for (int y = 0; y < ours->h; ++y) {
+            const auto* row = static_cast<const Uint8*>(ours->pixels) + y * ours->pitch;
+            const auto* expected = static_cast<const Uint8*>(theirs->pixels) + y * theirs->pitch;
+            for (int x = 0; x < ours->w; ++x) {
+                const Uint8* p = row + x * bytes;
+                const Uint8 rgba[4] = {p[0], p[1], p[2], bytes == 4 ? p[3] : Uint8{255}};
+                ASSERT_EQ(std::memcmp(rgba, expected + 4 * x, 4), 0) << x << ", " << y;
+            }
+        }
+        sdl2::SDL_FreeSurface(converted);
+        SDL_DestroySurface(ours);
+    }
+    EXPECT_GT(pictures, 10);
 }
 
 }  // namespace
