@@ -1,9 +1,10 @@
-// WAV files of any bytes through the mixer's loader, and what loads played for a few blocks.
-// Protects against: reads past the file or the decoded samples (a data size larger than the
-// file, a chunk running past the end, odd channel counts), integer overflow in sizes and
-// frame counts, huge allocations that a small file's header claims, sample rates of 0 or
-// absurd ones reaching the resampler, leaks on the error paths, and samples that mix to
-// anything outside [-1, 1].
+// WAV files of any bytes through the mixer's loaders, decoded whole and streamed, and what
+// loads played for a few blocks. Protects against: reads past the file or the decoded samples
+// (a data size larger than the file, a chunk running past the end, odd channel counts),
+// integer overflow in sizes and frame counts, huge allocations that a small file's header
+// claims, sample rates of 0 or absurd ones reaching the resampler, leaks on the error paths,
+// samples that mix to anything outside [-1, 1], and a streamed file that loads or sounds
+// otherwise than the same file decoded whole (the stream's own header probe and windows).
 #include "fuzz/support.h"
 #include "platform/sdl.h"
 
@@ -44,23 +45,34 @@ MIX_Mixer* start(MIX_Audio* audio, const Playback& playback) {
     return mixer;
 }
 
-// Mixes a few blocks and checks every output sample.
-void generate(MIX_Mixer* mixer) {
-    static float out[block_frames * 2];
+// Mixes a few blocks of both and checks every output sample: within [-1, 1], and the streamed
+// the same as the decoded.
+void generate(MIX_Mixer* whole, MIX_Mixer* streamed) {
+    static float out[2][block_frames * 2];
     for (int i = 0; i < blocks; ++i) {
-        FUZZ_CHECK(MIX_Generate(mixer, out, sizeof out) == static_cast<int>(sizeof out));
-        for (const float sample : out) FUZZ_CHECK(sample >= -1.0f && sample <= 1.0f);
+        FUZZ_CHECK(MIX_Generate(whole, out[0], sizeof out[0]) == static_cast<int>(sizeof out[0]));
+        FUZZ_CHECK(MIX_Generate(streamed, out[1], sizeof out[1]) ==
+                   static_cast<int>(sizeof out[1]));
+        for (std::size_t n = 0; n < std::size(out[0]); ++n) {
+            FUZZ_CHECK(out[0][n] >= -1.0f && out[0][n] <= 1.0f);
+            FUZZ_CHECK(out[1][n] == out[0][n]);
+        }
     }
 }
 
-void play(MIX_Audio* audio) {
-    MIX_Mixer* mixers[std::size(playbacks)];
-    for (std::size_t i = 0; i < std::size(playbacks); ++i) mixers[i] = start(audio, playbacks[i]);
+void play(MIX_Audio* whole, MIX_Audio* streamed) {
+    MIX_Mixer* mixers[std::size(playbacks)][2];
+    for (std::size_t i = 0; i < std::size(playbacks); ++i) {
+        mixers[i][0] = start(whole, playbacks[i]);
+        mixers[i][1] = start(streamed, playbacks[i]);
+    }
     // The tracks hold the audio from here on; destroying the last mixer frees it.
-    MIX_DestroyAudio(audio);
-    for (MIX_Mixer* mixer : mixers) {
-        generate(mixer);
-        MIX_DestroyMixer(mixer);
+    MIX_DestroyAudio(whole);
+    MIX_DestroyAudio(streamed);
+    for (auto& pair : mixers) {
+        generate(pair[0], pair[1]);
+        MIX_DestroyMixer(pair[0]);
+        MIX_DestroyMixer(pair[1]);
     }
 }
 
@@ -69,7 +81,10 @@ void play(MIX_Audio* audio) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const bool initialized = MIX_Init();
     FUZZ_CHECK(initialized);
-    MIX_Audio* audio = MIX_LoadAudio(nullptr, fuzz::write_temp_file(data, size), true);
-    if (audio) play(audio);
+    const char* path = fuzz::write_temp_file(data, size);
+    MIX_Audio* whole = MIX_LoadAudio(nullptr, path, true);
+    MIX_Audio* streamed = MIX_LoadAudio(nullptr, path, false);
+    FUZZ_CHECK((whole != nullptr) == (streamed != nullptr));
+    if (whole) play(whole, streamed);
     return 0;
 }

@@ -36,8 +36,18 @@ void* load_regular_file(const char* path, std::size_t max_size, std::size_t* dat
         SDL_CloseIO(stream);
         return nullptr;
     }
+    // Less than the size is a failure, never the content: a file cut short while it was read
+    // would pass for a whole one.
     const std::size_t read = SDL_ReadIO(stream, data, static_cast<std::size_t>(size));
+    if (read < static_cast<std::size_t>(size) && SDL_GetIOStatus(stream) != SDL_IO_STATUS_ERROR)
+        detail::fail(("File shrank while it was read: " + std::to_string(read) + " of " +
+                      std::to_string(size) + " bytes")
+                         .c_str());
     SDL_CloseIO(stream);
+    if (read < static_cast<std::size_t>(size)) {
+        ::SDL_free(data);
+        return nullptr;
+    }
     data[read] = '\0';
     if (datasize) *datasize = read;
     return data;

@@ -1,9 +1,11 @@
 #include "platform/backend.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -13,7 +15,9 @@
 
 #include <SDL_ttf.h>
 
+#include <fcntl.h>     // O_RDONLY
 #include <sys/stat.h>  // a file's identity, to share its bytes
+#include <unistd.h>    // access, close
 
 namespace sdl3 {
 
@@ -88,11 +92,10 @@ bool is_sfnt(std::uint32_t version) {
 
 // FreeType opens a font whose tables run past the end of the file and then draws nothing
 // from them; so every table of the (first) font in the file must lie within it. Formats
-// without a table directory are left to FreeType.
+// without a table directory are left to FreeType. The file holds at least a tag.
 bool tables_fit(const FontFile& file) {
     const auto* bytes = static_cast<const unsigned char*>(file.data);
     const std::uint64_t size = file.size;
-    if (size < 4) return true;  // nothing FreeType could open
     std::uint64_t directory = 0;
     const std::uint32_t tag = detail::read_be32(bytes);
     if (tag == 0x74746366u /* ttcf */) {
@@ -112,21 +115,45 @@ bool tables_fit(const FontFile& file) {
     return true;
 }
 
-// The file's bytes, shared with every font already open on the same, unchanged file.
+// The file's bytes, shared with every font already open on the same, unchanged file. The
+// identity is the open descriptor's and the bytes are read through it, so a file put in the
+// path's place meanwhile is never stored under the identity of the one it replaced.
 std::shared_ptr<const FontFile> read_font_file(const char* path) {
+    const int fd = detail::open_regular_file(path, O_RDONLY, nullptr);
+    if (fd < 0) {
+        detail::fail(errno == ENODEV ? "not a regular file" : std::strerror(errno));
+        return nullptr;
+    }
     struct stat info {};
     FileIdentity identity;
-    const bool known = ::stat(path, &info) == 0;
+    // Opened again by this name, the descriptor gives the very file it holds; without /proc
+    // the path is read, and its bytes are not shared.
+    const std::string own_name = "/proc/self/fd/" + std::to_string(fd);
+    const bool known = ::fstat(fd, &info) == 0 && ::access(own_name.c_str(), R_OK) == 0;
     if (known) {
         identity = {info.st_dev, info.st_ino, info.st_size, info.st_mtim.tv_sec,
                     info.st_mtim.tv_nsec};
         const auto found = shared_files().find(identity);
-        if (found != shared_files().end())
-            if (auto shared = found->second.lock()) return shared;
+        if (found != shared_files().end()) {
+            if (auto shared = found->second.lock()) {
+                ::close(fd);
+                return shared;
+            }
+        }
     }
     auto file = std::make_shared<FontFile>();
-    file->data = detail::load_regular_file(path, max_font_file_bytes, &file->size);
+    file->data = detail::load_regular_file(known ? own_name.c_str() : path, max_font_file_bytes,
+                                           &file->size);
+    ::close(fd);
     if (!file->data) return nullptr;
+    if (file->size == 0) {
+        detail::fail("Font file is empty");
+        return nullptr;
+    }
+    if (file->size < 4) {
+        detail::fail("Font file is too short to be a font");
+        return nullptr;
+    }
     if (!tables_fit(*file)) {
         detail::fail("Font file is cut short");
         return nullptr;

@@ -5,6 +5,8 @@
 
 #include <SDL_image.h>
 
+#include <png.h>  // PNGs are read by libpng's own simplified reader, which keeps its words
+
 namespace sdl3 {
 namespace {
 
@@ -55,8 +57,8 @@ bool read_png(Reader& in, Header* header) {
     return true;
 }
 
-// SDL2_image hands libpng no error for a read past the end, and libpng then walks stale
-// bytes for ever; so every chunk up to IEND must lie within the file. The stream is rewound.
+// Every chunk up to IEND must lie within the file: one that does not was cut short, which is
+// said plainly before libpng meets it. The stream is rewound.
 bool png_chunks_fit(::SDL_RWops* source) {
     const Sint64 size = ::SDL_RWsize(source);
     bool fit = false;
@@ -135,10 +137,39 @@ bool read_header(::SDL_RWops* source, Header* header) {
     return read || detail::fail("Image header is damaged");
 }
 
-::SDL_Surface* decode(::SDL_RWops* source, Format format) {
+// SDL2_image reads PNGs through libpng's full reader, which prints its warnings and errors
+// on the standard error stream and leaves only "Error reading the PNG file." to tell. The
+// simplified reader keeps both to itself: a damaged file gives one message, with the cause.
+// Pictures come as SDL2_image gave them, 8 bits a channel, with alpha where the file has any;
+// 16-bit samples are taken as sRGB, as SDL2_image took them.
+::SDL_Surface* decode_png(const void* data, std::size_t size) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    ::SDL_Surface* surface = nullptr;
+    if (::png_image_begin_read_from_memory(&image, data, size) != 0) {
+        image.flags |= PNG_IMAGE_FLAG_16BIT_sRGB;
+        const bool alpha = (image.format & PNG_FORMAT_FLAG_ALPHA) != 0;
+        image.format = alpha ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
+        surface = ::SDL_CreateRGBSurfaceWithFormat(
+            0, static_cast<int>(image.width), static_cast<int>(image.height), alpha ? 32 : 24,
+            alpha ? ::SDL_PIXELFORMAT_RGBA32 : ::SDL_PIXELFORMAT_RGB24);
+        if (!surface) {
+            ::png_image_free(&image);
+            return nullptr;
+        }
+        if (::png_image_finish_read(&image, nullptr, surface->pixels, surface->pitch, nullptr) != 0)
+            return surface;
+        ::SDL_FreeSurface(surface);
+    }
+    detail::fail((std::string("PNG file is damaged: ") + image.message).c_str());
+    ::png_image_free(&image);
+    return nullptr;
+}
+
+::SDL_Surface* decode(::SDL_RWops* source, const void* data, std::size_t size, Format format) {
     switch (format) {
         case Format::png:
-            return ::IMG_LoadPNG_RW(source);
+            return decode_png(data, size);
         case Format::bmp:
             return ::IMG_LoadBMP_RW(source);
         case Format::jpeg:
@@ -163,18 +194,20 @@ bool read_header(::SDL_RWops* source, Header* header) {
     Header header;
     ::SDL_Surface* surface = nullptr;
     if (read_header(source, &header)) {
-        const std::string size = std::to_string(header.w) + "x" + std::to_string(header.h);
-        if (header.w * header.h > max_image_bytes / 4) {  // each side is below 2^32
-            detail::fail(("Image of " + size + " pixels is too large").c_str());
+        const std::string pixels = std::to_string(header.w) + "x" + std::to_string(header.h);
+        if (header.w == 0 || header.h == 0) {
+            detail::fail(("Image of " + pixels + " pixels is empty").c_str());
+        } else if (header.w * header.h > max_image_bytes / 4) {  // each side is below 2^32
+            detail::fail(("Image of " + pixels + " pixels is too large").c_str());
         } else if ((max_w > 0 && header.w > Uint64(max_w)) ||
                    (max_h > 0 && header.h > Uint64(max_h))) {
             detail::fail(
-                ("Image of " + size + " pixels is larger than the renderer's largest texture")
+                ("Image of " + pixels + " pixels is larger than the renderer's largest texture")
                     .c_str());
         } else if (header.format == Format::png && !png_chunks_fit(source)) {
             detail::fail("Image file is cut short");
         } else {
-            surface = decode(source, header.format);
+            surface = decode(source, data, size, header.format);
         }
     }
     ::SDL_RWclose(source);

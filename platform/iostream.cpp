@@ -1,17 +1,19 @@
 #include "platform/backend.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 #include <fcntl.h>     // open with O_NONBLOCK, fcntl
 #include <sys/stat.h>  // fstat
-#include <unistd.h>    // fsync, close
+#include <unistd.h>    // read, write, fsync, close
 
 namespace sdl3 {
 
+// The descriptor itself, without a C library buffer: every read and write is the system's
+// own call, so its error is the one told, and the whole file is read in one call anyway.
 struct SDL_IOStream {
-    std::FILE* file = nullptr;
+    int fd = -1;
+    SDL_IOStatus status = SDL_IO_STATUS_READY;
 };
 
 namespace {
@@ -73,13 +75,7 @@ SDL_IOStream* SDL_IOFromFile(const char* path, const char* mode) {
         detail::fail(errno == ENODEV ? "not a regular file" : std::strerror(errno));
         return nullptr;
     }
-    std::FILE* file = ::fdopen(fd, mode);
-    if (!file) {
-        detail::fail(std::strerror(errno));
-        ::close(fd);
-        return nullptr;
-    }
-    return new SDL_IOStream{file};
+    return new SDL_IOStream{fd};
 }
 
 Sint64 SDL_GetIOSize(SDL_IOStream* stream) {
@@ -88,21 +84,37 @@ Sint64 SDL_GetIOSize(SDL_IOStream* stream) {
         return -1;
     }
     struct stat info {};
-    if (::fstat(::fileno(stream->file), &info) != 0) {
+    if (::fstat(stream->fd, &info) != 0) {
         detail::fail(std::strerror(errno));
         return -1;
     }
     return static_cast<Sint64>(info.st_size);
 }
 
+// A read may give less than asked (a signal, a file system's own limits): it goes on until
+// the end of the file or an error.
 std::size_t SDL_ReadIO(SDL_IOStream* stream, void* buffer, std::size_t size) {
     if (!stream || !buffer) {
         detail::fail_null(stream ? "buffer" : "stream");
         return 0;
     }
-    const std::size_t read = std::fread(buffer, 1, size, stream->file);
-    if (read < size && std::ferror(stream->file)) detail::fail(std::strerror(errno));
-    return read;
+    auto* bytes = static_cast<char*>(buffer);
+    std::size_t done = 0;
+    stream->status = SDL_IO_STATUS_READY;
+    while (done < size) {
+        const ssize_t got = ::read(stream->fd, bytes + done, size - done);
+        if (got > 0) {
+            done += static_cast<std::size_t>(got);
+        } else if (got == 0) {
+            stream->status = SDL_IO_STATUS_EOF;
+            break;
+        } else if (errno != EINTR) {
+            stream->status = SDL_IO_STATUS_ERROR;
+            detail::fail(std::strerror(errno));
+            break;
+        }
+    }
+    return done;
 }
 
 std::size_t SDL_WriteIO(SDL_IOStream* stream, const void* data, std::size_t size) {
@@ -110,25 +122,45 @@ std::size_t SDL_WriteIO(SDL_IOStream* stream, const void* data, std::size_t size
         detail::fail_null(stream ? "data" : "stream");
         return 0;
     }
-    if (size == 0) return 0;
-    const std::size_t written = std::fwrite(data, 1, size, stream->file);
-    if (written < size) detail::fail(std::strerror(errno));
-    return written;
+    const auto* bytes = static_cast<const char*>(data);
+    std::size_t done = 0;
+    stream->status = SDL_IO_STATUS_READY;
+    while (done < size) {
+        const ssize_t put = ::write(stream->fd, bytes + done, size - done);
+        if (put > 0) {
+            done += static_cast<std::size_t>(put);
+        } else if (put < 0 && errno == EINTR) {
+            continue;
+        } else {
+            stream->status = SDL_IO_STATUS_ERROR;
+            detail::fail(put < 0 ? std::strerror(errno) : "Nothing was written");
+            break;
+        }
+    }
+    return done;
+}
+
+SDL_IOStatus SDL_GetIOStatus(SDL_IOStream* stream) {
+    if (!stream) {
+        detail::fail_null("context");
+        return SDL_IO_STATUS_ERROR;
+    }
+    return stream->status;
 }
 
 bool SDL_FlushIO(SDL_IOStream* stream) {
     if (!stream) return detail::fail_null("stream");
-    // Past the C library's buffer and the kernel's cache, so a crash cannot lose it.
-    if (std::fflush(stream->file) != 0 || ::fsync(::fileno(stream->file)) != 0)
-        return detail::fail(std::strerror(errno));
+    // Past the kernel's cache, so a crash cannot lose it.
+    if (::fsync(stream->fd) != 0) return detail::fail(std::strerror(errno));
     return true;
 }
 
 bool SDL_CloseIO(SDL_IOStream* stream) {
     if (!stream) return detail::fail_null("stream");
-    const bool closed = std::fclose(stream->file) == 0;
+    const bool closed = ::close(stream->fd) == 0;
+    const int error = errno;
     delete stream;
-    return closed ? true : detail::fail(std::strerror(errno));
+    return closed ? true : detail::fail(std::strerror(error));
 }
 
 }  // namespace sdl3

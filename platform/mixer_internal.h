@@ -56,6 +56,7 @@ constexpr Uint64 stream_window_frames = 65536;
 struct StreamWindow {
     std::unique_ptr<float[]> pcm;
     Uint64 first = 0, count = 0;
+    bool failed = false;  // some of its frames could not be read
 };
 
 // Guards every mixer, track and audio; shared with the audio threads and the reader.
@@ -97,7 +98,7 @@ struct MIX_Track {
     bool destroyed = false;            // destroyed while its read was pending: the reader frees it
     int idle_reads = 0;                // reads since it last mixed, in this pass
     bool skip_pass = false;            // still without its frames after those: silent this pass
-    int read_error = 0;                // the cause last logged for the current audio
+    int read_error = 0;  // the cause logged for the current audio since its reads last succeeded
 };
 
 namespace detail {

@@ -87,8 +87,19 @@ char* SDL_GetPrefPath(const char* org, const char* app);
 struct SDL_IOStream;
 SDL_IOStream* SDL_IOFromFile(const char* path, const char* mode);
 Sint64 SDL_GetIOSize(SDL_IOStream* stream);  // -1 on failure
+// Less than `size` only at the end of the file or on an error, which SDL_GetIOStatus tells.
 std::size_t SDL_ReadIO(SDL_IOStream* stream, void* buffer, std::size_t size);
 std::size_t SDL_WriteIO(SDL_IOStream* stream, const void* data, std::size_t size);
+enum SDL_IOStatus {
+    SDL_IO_STATUS_READY,
+    SDL_IO_STATUS_ERROR,
+    SDL_IO_STATUS_EOF,
+    SDL_IO_STATUS_NOT_READY,
+    SDL_IO_STATUS_READONLY,
+    SDL_IO_STATUS_WRITEONLY
+};
+// How the last read or write ended.
+SDL_IOStatus SDL_GetIOStatus(SDL_IOStream* stream);
 bool SDL_FlushIO(SDL_IOStream* stream);
 bool SDL_CloseIO(SDL_IOStream* stream);
 

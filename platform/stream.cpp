@@ -3,6 +3,7 @@
 // caller's thread nor the mixing thread ever waits for a file while holding it, and the
 // mixing thread spends nothing on reading or decoding.
 #include "platform/mixer_internal.h"
+#include "platform/testing.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -43,6 +44,7 @@ MIX_Track* queue_head = nullptr;
 MIX_Track* queue_tail = nullptr;
 int pending_reads = 0;        // queued or under way
 Uint64 finished_reads = 0;    // ever
+Uint64 waits_for_reads = 0;   // ever, by mixing passes; for the tests' seam
 bool reader_started = false;  // under state_lock
 
 using ReaderGuard = std::lock_guard<std::mutex>;
@@ -113,11 +115,12 @@ void reader_loop() {
         int error = 0;
         const Uint64 frames = read_window(audio, pcm, first, &error);
         if (error != 0) {
-            // Said once per track and cause, before the frames are handed on.
+            // Said once per track, whatever the causes, until its reads succeed again; before
+            // the frames are handed on.
             char message[320] = "";
             {
                 const std::lock_guard guard(state_lock);
-                if (track->audio == audio && error != track->read_error) {
+                if (track->audio == audio && track->read_error == 0) {
                     track->read_error = error;
                     std::snprintf(
                         message, sizeof message,
@@ -135,6 +138,7 @@ void reader_loop() {
             continue;
         }
         track->ahead.count = frames;
+        track->ahead.failed = error != 0;
         track->ahead_state = Ahead::ready;
         --pending_reads;
         ++finished_reads;
@@ -197,8 +201,10 @@ int stream_frames_ready(MIX_Track* track, Uint64 step, int wanted) {
     if (track->ahead_state == Ahead::ready) {
         const StreamWindow& ahead = track->ahead;
         if (track->ahead_audio == track->audio && first >= ahead.first &&
-            first < ahead.first + ahead.count)
+            first < ahead.first + ahead.count) {
+            if (!ahead.failed) track->read_error = 0;
             std::swap(track->window, track->ahead);
+        }
         track->ahead_state = Ahead::free;
         drop_track_ref(std::exchange(track->ahead_audio, nullptr));
         const int now_ready = frames_held(track, step, wanted, &first);
@@ -252,6 +258,7 @@ void wait_for_a_read(std::unique_lock<std::recursive_mutex>& lock, Uint64 seen) 
     lock.unlock();
     {
         std::unique_lock reader(reader_lock());
+        ++waits_for_reads;
         read_finished().wait(reader, [seen] { return finished_reads != seen; });
     }
     lock.lock();
@@ -267,3 +274,17 @@ void wait_for_all_reads(std::unique_lock<std::recursive_mutex>& lock) {
 }
 
 }  // namespace sdl3::detail
+
+namespace sdl3::seam {
+
+Uint64 stream_read_waits() {
+    const std::lock_guard guard(detail::reader_lock());
+    return detail::waits_for_reads;
+}
+
+bool stream_reads_pending() {
+    const std::lock_guard guard(detail::reader_lock());
+    return detail::pending_reads > 0;
+}
+
+}  // namespace sdl3::seam

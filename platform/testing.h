@@ -47,4 +47,9 @@ bool queue_system_key(int scancode, bool down);
 // scan; on the software renderer one geometry call per triangle. On by default.
 void set_render_shortcuts(bool on);
 
+// The mixer's streamed reads: how many times a mixing pass has had to wait for one, and
+// whether one is queued or under way now.
+Uint64 stream_read_waits();
+bool stream_reads_pending();
+
 }  // namespace sdl3::seam

@@ -17,7 +17,7 @@ namespace sdl3::detail {
 namespace {
 
 constexpr int max_channels = 8;
-constexpr Sint64 max_file_bytes = Sint64{256} << 20;
+constexpr size_t max_decoded_file_bytes = size_t{256} << 20;  // a sound decoded whole
 
 Uint32 read_le32(const Uint8* p) {
     return Uint32{p[0]} | Uint32{p[1]} << 8 | Uint32{p[2]} << 16 | Uint32{p[3]} << 24;
@@ -42,47 +42,29 @@ bool check_wav_layout(const Uint8* data, size_t size) {
     return fail("WAV file has no data chunk");
 }
 
-// Opens a regular file of a size a sound can sensibly have; -1 with the error set otherwise.
+// Opens a regular file to stream; -1 with the error set otherwise. Its size is not capped: a
+// read takes a window at a time.
 int open_sound_file(const char* path, size_t* size) {
     long long bytes = 0;
     const int fd = open_regular_file(path, O_RDONLY, &bytes);
-    if (fd < 0 && errno == ENODEV)
-        ::SDL_SetError("'%s' is not a regular file", path);
-    else if (fd < 0)
-        ::SDL_SetError("Couldn't open '%s': %s", path, std::strerror(errno));
-    else if (bytes > max_file_bytes)
-        ::SDL_SetError("'%s' is too large for a sound", path);
-    else {
-        *size = static_cast<size_t>(bytes);
-        return fd;
+    if (fd < 0) {
+        fail(errno == ENODEV ? "not a regular file" : std::strerror(errno));
+        return -1;
     }
-    if (fd >= 0) ::close(fd);
-    return -1;
-}
-
-// Reads the whole file.
-Uint8* read_file(const char* path, size_t* size) {
-    const int fd = open_sound_file(path, size);
-    if (fd < 0) return nullptr;
-    auto* data = static_cast<Uint8*>(std::malloc(*size > 0 ? *size : 1));
-    if (!data)
-        ::SDL_OutOfMemory();
-    else if (read_at(fd, data, *size, 0) != *size) {
-        ::SDL_SetError("Couldn't read '%s'", path);
-        std::free(data);
-        data = nullptr;
-    }
-    ::close(fd);
-    return data;
+    *size = static_cast<size_t>(bytes);
+    return fd;
 }
 
 // Reads the header of an 8- or 16-bit PCM or a float WAV, mono or stereo, for streaming: the
 // chunks are walked as SDL2 walks them, no further than the RIFF size says (0 counts as
 // unknown), and only the header and the first frame are read. False for anything else, which
-// then takes the full decoder, its checks and its messages.
-bool probe_stream(int fd, size_t size, MIX_Audio* audio) {
+// then takes the full decoder, its checks and its messages; *error is set when a read failed.
+bool probe_stream(int fd, size_t size, MIX_Audio* audio, int* error) {
+    const auto read = [fd, error](void* out, size_t bytes, Uint64 offset) {
+        return read_at(fd, out, bytes, offset, error) == bytes;
+    };
     Uint8 head[12];
-    if (read_at(fd, head, 12, 0) != 12 || std::memcmp(head, "RIFF", 4) != 0 ||
+    if (!read(head, 12, 0) || std::memcmp(head, "RIFF", 4) != 0 ||
         std::memcmp(head + 8, "WAVE", 4) != 0)
         return false;
     const Uint32 riff_size = read_le32(head + 4);
@@ -92,12 +74,12 @@ bool probe_stream(int fd, size_t size, MIX_Audio* audio) {
     size_t at = 12;
     while (at < riff_end && size - at >= 8) {
         Uint8 chunk[8];
-        if (read_at(fd, chunk, 8, at) != 8) return false;
+        if (!read(chunk, 8, at)) return false;
         const Uint32 length = read_le32(chunk + 4);
         at += 8;
         if (length > size - at) return false;
         if (std::memcmp(chunk, "fmt ", 4) == 0) {
-            if (have_fmt || length < 16 || read_at(fd, fmt, 16, at) != 16) return false;
+            if (have_fmt || length < 16 || !read(fmt, 16, at)) return false;
             have_fmt = true;
         } else if (std::memcmp(chunk, "data", 4) == 0) {
             if (!have_fmt) return false;
@@ -118,9 +100,7 @@ bool probe_stream(int fd, size_t size, MIX_Audio* audio) {
             audio->data_offset = at;
             audio->sample_bits = bits;
             if (audio->frames > 0) {
-                if (read_at(fd, audio->first_frame, static_cast<size_t>(align), at) !=
-                    static_cast<size_t>(align))
-                    return false;
+                if (!read(audio->first_frame, static_cast<size_t>(align), at)) return false;
                 convert_to_float(audio->first_frame, static_cast<size_t>(channels), bits);
             }
             return true;
@@ -189,7 +169,7 @@ void convert_to_float(void* buffer, size_t samples, int bits) {
 
 MIX_Audio* decode_wav(const char* path) {
     size_t size = 0;
-    Uint8* file = read_file(path, &size);
+    auto* file = static_cast<Uint8*>(load_regular_file(path, max_decoded_file_bytes, &size));
     if (!file) return nullptr;
     ::SDL_AudioSpec spec{};
     Uint8* pcm = nullptr;
@@ -197,7 +177,7 @@ MIX_Audio* decode_wav(const char* path) {
     const bool loaded = check_wav_layout(file, size) &&
                         ::SDL_LoadWAV_RW(::SDL_RWFromConstMem(file, static_cast<int>(size)), 1,
                                          &spec, &pcm, &pcm_bytes) != nullptr;
-    std::free(file);
+    ::SDL_free(file);
     if (!loaded) return nullptr;
 
     MIX_Audio* audio = nullptr;
@@ -260,12 +240,15 @@ MIX_Audio* open_wav_stream(const char* path) {
         ::close(fd);
         return ::SDL_OutOfMemory(), nullptr;
     }
-    if (probe_stream(fd, size, audio)) {
+    int error = 0;
+    if (probe_stream(fd, size, audio, &error)) {
         audio->path = path;
         return audio;
     }
     delete audio;
     ::close(fd);
+    // A failed read says nothing of the format: it is the answer, not the decoder's words.
+    if (error != 0) return fail(std::strerror(error)), nullptr;
     return decode_wav(path);
 }
 

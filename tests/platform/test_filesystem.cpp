@@ -1,8 +1,11 @@
 #include "platform/sdl.h"
+#include "tests/support/read_faults.h"
 #include "tests/support/special_files.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
@@ -23,6 +26,11 @@ void SDL_free(void* memory);
 const char* SDL_GetError(void);
 }
 }  // namespace sdl2
+
+// The layer's reader under its loaders, with their size caps.
+namespace sdl3::detail {
+void* load_regular_file(const char* path, std::size_t max_size, std::size_t* datasize);
+}  // namespace sdl3::detail
 
 namespace {
 
@@ -89,6 +97,76 @@ TEST_F(LoadFile, MissingFileOrNoPathFailsWithAnError) {
     SDL_SetError("");
     EXPECT_EQ(SDL_LoadFile(nullptr, &size), nullptr);
     EXPECT_NE(std::string(SDL_GetError()).find("file"), std::string::npos);
+}
+
+// A read that fails or ends before the file's size is a failure with its reason, never a
+// shorter file; a read that comes in pieces still gives the whole.
+TEST_F(LoadFile, AReadFaultFailsWithItsReasonAndPiecesMakeTheWhole) {
+    const std::string bytes = "0123456789";
+    const fs::path path = write("file", bytes);
+    using test_support::ReadFault;
+    const struct {
+        const char* name;
+        ReadFault (*fault)(const std::string& path);
+        const char* error;  // null: the read succeeds
+    } cases[] = {
+        {"failing", [](const std::string& p) { return ReadFault::failing(p, EIO); },
+         "Input/output error"},
+        {"ending early", [](const std::string& p) { return ReadFault::ending_after(p, 4); },
+         "File shrank while it was read: 4 of 10 bytes"},
+        {"ending at once", [](const std::string& p) { return ReadFault::ending_after(p, 0); },
+         "File shrank while it was read: 0 of 10 bytes"},
+        {"trickling", [](const std::string& p) { return ReadFault::trickling(p); }, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ReadFault fault = c.fault(path.string());
+        SDL_SetError("");
+        std::size_t size = 12345;
+        auto* data = static_cast<char*>(SDL_LoadFile(path.c_str(), &size));
+        EXPECT_GT(fault.reads(), 0) << "the read was not intercepted";
+        if (c.error) {
+            EXPECT_EQ(data, nullptr);
+            EXPECT_STREQ(SDL_GetError(), c.error);
+        } else {
+            ASSERT_NE(data, nullptr) << SDL_GetError();
+            EXPECT_EQ(std::string(data, size), bytes);
+        }
+        SDL_free(data);
+    }
+}
+
+// A stream tells the end of its file from a failure.
+TEST_F(LoadFile, AStreamTellsTheEndFromAFailure) {
+    const fs::path path = write("file", "abc");
+    char buffer[8];
+    SDL_IOStream* stream = SDL_IOFromFile(path.c_str(), "rb");
+    ASSERT_NE(stream, nullptr) << SDL_GetError();
+    EXPECT_EQ(SDL_ReadIO(stream, buffer, 2), 2u);
+    EXPECT_EQ(SDL_GetIOStatus(stream), SDL_IO_STATUS_READY);
+    EXPECT_EQ(SDL_ReadIO(stream, buffer, sizeof buffer), 1u);
+    EXPECT_EQ(SDL_GetIOStatus(stream), SDL_IO_STATUS_EOF);
+    {
+        const auto fault = test_support::ReadFault::failing(path.string(), EIO);
+        SDL_SetError("");
+        EXPECT_EQ(SDL_ReadIO(stream, buffer, sizeof buffer), 0u);
+        EXPECT_EQ(SDL_GetIOStatus(stream), SDL_IO_STATUS_ERROR);
+        EXPECT_STREQ(SDL_GetError(), std::strerror(EIO));
+    }
+    SDL_CloseIO(stream);
+}
+
+// The loaders' caps let a file of exactly the cap through.
+TEST_F(LoadFile, AFileOfExactlyTheCapIsReadAndOneMoreIsRefused) {
+    const fs::path path = write("file", std::string(4096, 'x'));
+    std::size_t size = 0;
+    void* data = sdl3::detail::load_regular_file(path.c_str(), 4096, &size);
+    EXPECT_NE(data, nullptr) << SDL_GetError();
+    EXPECT_EQ(size, 4096u);
+    SDL_free(data);
+    SDL_SetError("");
+    EXPECT_EQ(sdl3::detail::load_regular_file(path.c_str(), 4095, &size), nullptr);
+    EXPECT_STREQ(SDL_GetError(), "File is larger than 4095 bytes");
 }
 
 using test_support::Special;

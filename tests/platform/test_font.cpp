@@ -1,16 +1,21 @@
 #include "platform/sdl.h"
+#include "tests/support/read_faults.h"
 #include "tests/support/scratch.h"
 #include "tests/support/special_files.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <initializer_list>
 #include <iterator>
+#include <mutex>
 #include <random>
 #include <set>
 #include <string>
@@ -18,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>     // the C library's open, behind this executable's
 #include <fcntl.h>     // AT_FDCWD
 #include <sys/stat.h>  // the file's times, to put them back
 #include <unistd.h>    // getpid, truncate
@@ -33,6 +39,36 @@ int TTF_SizeUTF8(TTF_Font* font, const char* text, int* w, int* h);
 int TTF_FontHeight(const TTF_Font* font);
 }
 }  // namespace sdl2
+
+// This executable's open(2) stands in front of the C library's, so that a test can put
+// another file in a path's place just before the path is opened.
+namespace interposed {
+std::mutex lock;
+std::string watched;            // the next open of this path
+std::function<void()> swap_in;  // runs first, once
+}  // namespace interposed
+
+extern "C" int open(const char* path, int flags, ...) {
+    mode_t mode = 0;
+    if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
+        std::va_list arguments;
+        va_start(arguments, flags);
+        mode = static_cast<mode_t>(va_arg(arguments, int));
+        va_end(arguments);
+    }
+    std::function<void()> swap;
+    {
+        const std::lock_guard guard(interposed::lock);
+        if (!interposed::watched.empty() && interposed::watched == path) {
+            swap = std::move(interposed::swap_in);
+            interposed::watched.clear();
+        }
+    }
+    if (swap) swap();
+    using Open = int (*)(const char*, int, ...);
+    static const auto next = reinterpret_cast<Open>(::dlsym(RTLD_NEXT, "open"));
+    return next(path, flags, mode);
+}
 
 namespace {
 
@@ -873,6 +909,159 @@ TEST_F(FontTest, FontsSharingAFileOutliveEachOtherInAnyOrder) {
     }
     for (TTF_Font* font : open_fonts) TTF_CloseFont(font);
     std::filesystem::remove(copy);
+}
+
+// A read that fails is refused with its cause, and one that ends before the file's size is
+// refused too, never taken for the font; reads that come a byte at a time lose nothing.
+TEST_F(FontTest, AFailedOrShortReadIsRefusedWithItsCause) {
+    const std::string path = test_support::scratch_path("faulty.ttf");
+    write_bytes(path, read_bytes(font_path));
+    {
+        const auto fault = test_support::ReadFault::failing(path, EIO);
+        SDL_SetError("");
+        EXPECT_EQ(TTF_OpenFont(path.c_str(), 16.0f), nullptr);
+        EXPECT_STREQ(SDL_GetError(), std::strerror(EIO));
+        EXPECT_GT(fault.reads(), 0);
+    }
+    {
+        const auto fault = test_support::ReadFault::ending_after(path, 50000);
+        SDL_SetError("");
+        EXPECT_EQ(TTF_OpenFont(path.c_str(), 16.0f), nullptr);
+        EXPECT_STREQ(SDL_GetError(), "File shrank while it was read: 50000 of 116008 bytes");
+    }
+    {
+        const auto fault = test_support::ReadFault::trickling(path);
+        TTF_Font* font = open_at(path, 16.0f);
+        ASSERT_NE(font, nullptr);
+        EXPECT_EQ(string_size(font, "AB"), (Size{32, 16}));
+        TTF_CloseFont(font);
+    }
+    std::filesystem::remove(path);
+}
+
+TEST_F(FontTest, AnEmptyOrTinyFileIsRefusedAsSuch) {
+    const std::string path = test_support::scratch_path("tiny.ttf");
+    const struct {
+        std::string bytes;
+        const char* error;
+    } cases[] = {
+        {"", "Font file is empty"},
+        {std::string("\0", 1), "Font file is too short to be a font"},
+        {std::string("\0\1\0", 3), "Font file is too short to be a font"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes.size());
+        write_bytes(path, c.bytes);
+        EXPECT_EQ(TTF_OpenFont(path.c_str(), 16.0f), nullptr);
+        EXPECT_STREQ(SDL_GetError(), c.error);
+    }
+    std::filesystem::remove(path);
+}
+
+// The real font with its units per em doubled: every glyph measures half the size.
+std::string half_width_font() {
+    std::string bytes = read_bytes(font_path);
+    const int tables =
+        static_cast<unsigned char>(bytes[4]) << 8 | static_cast<unsigned char>(bytes[5]);
+    for (int i = 0; i < tables; ++i) {
+        const std::size_t record = 12 + 16 * static_cast<std::size_t>(i);
+        if (bytes.compare(record, 4, "head") != 0) continue;
+        const std::size_t units = get_be32(bytes, record + 8) + 18;
+        const unsigned doubled = 2u * (static_cast<unsigned char>(bytes[units]) << 8 |
+                                       static_cast<unsigned char>(bytes[units + 1]));
+        bytes[units] = static_cast<char>(doubled >> 8);
+        bytes[units + 1] = static_cast<char>(doubled & 0xFF);
+    }
+    return bytes;
+}
+
+// A link flipped to another font just as the path is opened: the font read is shared under
+// its own identity, so the first font, opened again through the link flipped back, is read
+// afresh and measures as itself.
+TEST_F(FontTest, AFileSwappedInAsItIsOpenedIsSharedAsItself) {
+    const std::string first = test_support::scratch_path("first.ttf");
+    const std::string second = test_support::scratch_path("second.ttf");
+    const std::string link = test_support::scratch_path("link.ttf");
+    write_bytes(first, read_bytes(font_path));
+    write_bytes(second, half_width_font());
+    TTF_Font* alone = open_at(second, 16.0f);
+    ASSERT_NE(alone, nullptr);
+    ASSERT_EQ(string_size(alone, "AB"), (Size{16, 8}));
+    TTF_CloseFont(alone);
+    const auto point_link_at = [&](const std::string& target) {
+        std::filesystem::remove(link);
+        std::filesystem::create_symlink(target, link);
+    };
+    point_link_at(first);
+    {
+        const std::lock_guard guard(interposed::lock);
+        interposed::watched = link;
+        interposed::swap_in = [&] { point_link_at(second); };
+    }
+    TTF_Font* swapped = open_at(link, 16.0f);
+    ASSERT_NE(swapped, nullptr);
+    EXPECT_TRUE(interposed::watched.empty());
+    EXPECT_EQ(string_size(swapped, "AB"), (Size{16, 8}));
+    point_link_at(first);
+    TTF_Font* again = open_at(link, 16.0f);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(string_size(again, "AB"), (Size{32, 16}));
+    TTF_CloseFont(again);
+    TTF_CloseFont(swapped);
+    for (const std::string& path : {first, second, link}) std::filesystem::remove(path);
+}
+
+// Rewritten in place within the same second, with the same size: only the nanoseconds of
+// the modification time tell, and they are enough for the file to be read again.
+TEST_F(FontTest, AFileChangedWithinTheSameSecondIsReadAgain) {
+    const std::string path = test_support::scratch_path("same-second.ttf");
+    const std::string whole = read_bytes(font_path);
+    write_bytes(path, whole);
+    const auto set_modified = [&](long nanoseconds) {
+        const timespec times[2] = {{1700000000, 0}, {1700000000, nanoseconds}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    };
+    set_modified(100);
+    TTF_Font* holder = open_at(path, 16.0f);  // keeps the first bytes shared
+    ASSERT_NE(holder, nullptr);
+    write_bytes(path, std::string(whole.size(), 'x'));
+    set_modified(200);
+    SDL_SetError("");
+    TTF_Font* font = TTF_OpenFont(path.c_str(), 16.0f);
+    EXPECT_EQ(font, nullptr) << "the bytes read before were taken again";
+    if (font) TTF_CloseFont(font);
+    TTF_CloseFont(holder);
+    std::filesystem::remove(path);
+}
+
+// A table directory that claims more records than the file holds is cut short, whatever
+// lies past the file's end. The file is large enough to be read into fresh pages, where
+// records read past its end would look like empty tables that fit.
+TEST_F(FontTest, ADirectoryPastTheEndOfTheFileIsCutShort) {
+    const std::string path = test_support::scratch_path("directory-past-the-end.ttf");
+    const std::size_t size = (std::size_t{33} << 20) + 100;
+    const std::size_t directory = size - 12 - 16;  // room for one record
+    std::string head(16, '\0');
+    put_be32(head, 0, 0x74746366u);  // ttcf
+    put_be32(head, 4, 0x00010000u);
+    put_be32(head, 8, 1);
+    put_be32(head, 12, static_cast<std::uint32_t>(directory));
+    std::string tail(12 + 16, '\0');
+    put_be32(tail, 0, 0x00010000u);
+    tail[5] = 3;                      // tables: the second and third lie past the end
+    put_be32(tail, 12, 0x68656164u);  // head
+    put_be32(tail, 12 + 8, 0);
+    put_be32(tail, 12 + 12, 16);
+    write_bytes(path, head);
+    ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(directory)), 0);
+    std::ofstream(path, std::ios::binary | std::ios::app) << tail;
+    ASSERT_EQ(std::filesystem::file_size(path), size);
+    SDL_SetError("");
+    TTF_Font* font = TTF_OpenFont(path.c_str(), 16.0f);
+    EXPECT_EQ(font, nullptr);
+    if (font) TTF_CloseFont(font);
+    EXPECT_STREQ(SDL_GetError(), "Font file is cut short");
+    std::filesystem::remove(path);
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 #include "platform/sdl.h"
+#include "tests/support/captured_stderr.h"
+#include "tests/support/read_faults.h"
 #include "tests/support/scratch.h"
 #include "tests/support/special_files.h"
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +25,8 @@ struct SDL_Surface;
 SDL_Surface* SDL_CreateRGBSurfaceWithFormat(Uint32 flags, int w, int h, int depth, Uint32 format);
 void SDL_FreeSurface(SDL_Surface* surface);
 int IMG_SaveJPG(SDL_Surface* surface, const char* file, int quality);
+SDL_Surface* IMG_Load(const char* file);
+SDL_Surface* SDL_ConvertSurfaceFormat(SDL_Surface* surface, Uint32 format, Uint32 flags);
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_RendererInfo {
@@ -36,6 +41,14 @@ void SDL_DestroyRenderer(SDL_Renderer* renderer);
 int SDL_GetRendererInfo(SDL_Renderer* renderer, SDL_RendererInfo* info);
 }
 constexpr Uint32 pixelformat_rgb24 = 0x17101803;
+constexpr Uint32 pixelformat_abgr8888 = 0x16762004;  // RGBA32 on a little-endian machine
+// The start of SDL2's surface, whose layout its ABI fixes.
+struct SurfaceStart {
+    Uint32 flags;
+    void* format;
+    int w, h, pitch;
+    void* pixels;
+};
 }  // namespace sdl2
 
 namespace {
@@ -383,6 +396,123 @@ TEST(ImageAtTheTextureLimit, ExactlyTheLargestSideLoadsAndOneMoreIsRefused) {
     SDL_DestroyRenderer(renderer);
     SDL_DestroyWindow(window);
     SDL_Quit();
+}
+
+// A read that fails is refused with its cause, and one that ends before the file's size is
+// refused too, never taken for a picture that is not there.
+TEST_F(Image, AFailedOrShortReadIsRefusedWithItsCause) {
+    SDL_Surface* picture = make_picture();
+    ASSERT_NE(picture, nullptr);
+    ASSERT_TRUE(IMG_SavePNG(picture, path.c_str()));
+    SDL_DestroySurface(picture);
+    const std::size_t size = read_file(path).size();
+    {
+        const auto fault = test_support::ReadFault::failing(path, EIO);
+        EXPECT_EQ(IMG_Load(path.c_str()), nullptr);
+        EXPECT_STREQ(SDL_GetError(), std::strerror(EIO));
+    }
+    {
+        const auto fault = test_support::ReadFault::ending_after(path, 40);
+        EXPECT_EQ(IMG_Load(path.c_str()), nullptr);
+        EXPECT_EQ(SDL_GetError(),
+                  "File shrank while it was read: 40 of " + std::to_string(size) + " bytes");
+    }
+}
+
+// Where the data of `name`'s chunk starts in a PNG; npos without one.
+std::size_t chunk_data(const std::string& png, const char* name) {
+    const std::size_t type = png.find(name);
+    return type == std::string::npos ? std::string::npos : type + 4;
+}
+
+// libpng's own warnings and errors never reach the standard error stream: a damaged picture
+// is refused with one message that says what was wrong, and one whose damage libpng can
+// pass over loads in silence.
+TEST_F(Image, ADamagedPngIsRefusedWithItsCauseAndNothingElseIsPrinted) {
+    SDL_Surface* picture = make_picture();
+    ASSERT_NE(picture, nullptr);
+    ASSERT_TRUE(IMG_SavePNG(picture, path.c_str()));
+    SDL_DestroySurface(picture);
+    const std::string whole = read_file(path);
+    std::string bad_pixels = whole;
+    const std::size_t idat = chunk_data(whole, "IDAT");
+    ASSERT_NE(idat, std::string::npos);
+    bad_pixels[idat + 3] = static_cast<char>(bad_pixels[idat + 3] ^ 0x55);
+    // A text chunk with a wrong CRC before the pixels: libpng drops it with a warning.
+    const std::size_t after_header = 8 + 8 + 13 + 4;
+    const std::string text = be32(3) + "tEXt" + std::string("a\0b", 3) + be32(0x12345678);
+    const std::string bad_text = whole.substr(0, after_header) + text + whole.substr(after_header);
+    std::string error;
+    const std::string printed = test_support::captured_stderr([&] {
+        write_file(path, bad_pixels);
+        SDL_Surface* loaded = IMG_Load(path.c_str());
+        EXPECT_EQ(loaded, nullptr);
+        if (loaded) SDL_DestroySurface(loaded);
+        error = SDL_GetError();
+        write_file(path, bad_text);
+        loaded = IMG_Load(path.c_str());
+        EXPECT_NE(loaded, nullptr) << SDL_GetError();
+        if (loaded) SDL_DestroySurface(loaded);
+    });
+    EXPECT_EQ(error, "PNG file is damaged: IDAT: incorrect data check");
+    EXPECT_EQ(printed, "");
+}
+
+// A picture of no pixels is refused by its header, in every format.
+TEST_F(Image, AnEmptyPictureIsRefused) {
+    const Fixture fixtures[] = {
+        {"PNG", png_header(0, 0), 0, 0},
+        {"PNG, no rows", png_header(4, 0), 4, 0},
+        {"BMP", bmp(0, 0, 24, ""), 0, 0},
+        {"BMP, no columns", bmp(0, 3, 24, ""), 0, 3},
+        {"BMP, OS/2 header",
+         "BM" + le32(26) + le32(0) + le32(26) + le32(12) + le16(2) + le16(0) + le16(1) + le16(24),
+         2, 0},
+    };
+    for (const Fixture& fixture : fixtures) {
+        SCOPED_TRACE(fixture.what);
+        write_file(path, fixture.bytes);
+        SDL_Surface* loaded = IMG_Load(path.c_str());
+        EXPECT_EQ(loaded, nullptr);
+        if (loaded) SDL_DestroySurface(loaded);
+        const std::string size = std::to_string(fixture.w) + "x" + std::to_string(fixture.h);
+        EXPECT_EQ(SDL_GetError(), "Image of " + size + " pixels is empty");
+    }
+}
+
+// The game's own pictures decode to the very pixels SDL2_image gives them (none carries a
+// gamma for libpng's simplified reader to apply).
+TEST_F(Image, TheGamesPicturesDecodeAsSdl2ImageDecodesThem) {
+    int pictures = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("assets/images")) {
+        if (entry.path().extension() != ".png") continue;
+        SCOPED_TRACE(entry.path().string());
+        ++pictures;
+        SDL_Surface* ours = IMG_Load(entry.path().c_str());
+        ASSERT_NE(ours, nullptr) << SDL_GetError();
+        sdl2::SDL_Surface* decoded = sdl2::IMG_Load(entry.path().c_str());
+        ASSERT_NE(decoded, nullptr);
+        sdl2::SDL_Surface* converted =
+            sdl2::SDL_ConvertSurfaceFormat(decoded, sdl2::pixelformat_abgr8888, 0);
+        sdl2::SDL_FreeSurface(decoded);
+        ASSERT_NE(converted, nullptr);
+        const auto* theirs = reinterpret_cast<const sdl2::SurfaceStart*>(converted);
+        ASSERT_EQ(ours->w, theirs->w);
+        ASSERT_EQ(ours->h, theirs->h);
+        const int bytes = ours->format == SDL_PIXELFORMAT_RGBA32 ? 4 : 3;
+        for (int y = 0; y < ours->h; ++y) {
+            const auto* row = static_cast<const Uint8*>(ours->pixels) + y * ours->pitch;
+            const auto* expected = static_cast<const Uint8*>(theirs->pixels) + y * theirs->pitch;
+            for (int x = 0; x < ours->w; ++x) {
+                const Uint8* p = row + x * bytes;
+                const Uint8 rgba[4] = {p[0], p[1], p[2], bytes == 4 ? p[3] : Uint8{255}};
+                ASSERT_EQ(std::memcmp(rgba, expected + 4 * x, 4), 0) << x << ", " << y;
+            }
+        }
+        sdl2::SDL_FreeSurface(converted);
+        SDL_DestroySurface(ours);
+    }
+    EXPECT_GT(pictures, 10);
 }
 
 }  // namespace

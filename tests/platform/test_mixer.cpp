@@ -1,4 +1,7 @@
 #include "platform/sdl.h"
+#include "platform/testing.h"
+#include "tests/support/captured_stderr.h"
+#include "tests/support/read_faults.h"
 #include "tests/support/scratch.h"
 #include "tests/support/wait.h"
 
@@ -71,10 +74,35 @@ private:
     int waiting = 0;
 };
 ReadGate gated_reads;
+
+// While given causes, every read fails with the next of them in turn.
+class ReadFaults {
+public:
+    void fail_with(std::vector<int> errors) {
+        const std::lock_guard guard(lock);
+        causes = std::move(errors);
+        next = 0;
+    }
+    int take() {
+        const std::lock_guard guard(lock);
+        if (causes.empty()) return 0;
+        return causes[next++ % causes.size()];
+    }
+
+private:
+    std::mutex lock;
+    std::vector<int> causes;
+    std::size_t next = 0;
+};
+ReadFaults failing_reads;
 }  // namespace interposed
 
 extern "C" ssize_t pread(int fd, void* buffer, size_t bytes, off_t offset) {
     interposed::gated_reads.pass();
+    if (const int error = interposed::failing_reads.take(); error != 0) {
+        errno = error;
+        return -1;
+    }
     using Pread = ssize_t (*)(int, void*, size_t, off_t);
     static const auto next = reinterpret_cast<Pread>(::dlsym(RTLD_NEXT, "pread"));
     return next(fd, buffer, bytes, offset);
@@ -602,24 +630,32 @@ TEST_P(MixerTest, SamplesThatAreNotNumbersAreSilence) {
     EXPECT_TRUE(silent_from(out, 400));
 }
 
-// A cooked callback that hands back a sample that is not a number silences that sample of
-// the output only; the other tracks and samples are heard.
+// A cooked callback that hands back a sample that is not a finite number silences that
+// sample of the output only, rather than driving it to a rail; the other tracks and samples
+// are heard.
 TEST_P(MixerTest, ACookedSampleThatIsNotANumberSilencesThatSampleOnly) {
     MIX_Audio* audio = load(write_wav("level.wav", 44100, 1, constant(2000, 16384)));
     MIX_Track* other = MIX_CreateTrack(mixer);
     MIX_SetTrackAudio(other, audio);
     MIX_SetTrackGain(other, 0.5f);
-    MIX_PlayTrack(other, 0);
-    MIX_SetTrackCookedCallback(
-        track, [](void*, MIX_Track*, const SDL_AudioSpec*, float* pcm, int) { pcm[10] = NAN; },
-        nullptr);
-    play(audio);
-    const std::vector<float> out = generate(1000);
-    EXPECT_EQ(out[10], 0.0f);
-    EXPECT_FLOAT_EQ(out[9], 1.5f * half);
-    EXPECT_FLOAT_EQ(out[11], 1.5f * half);
-    EXPECT_FLOAT_EQ(out[1024 + 10], 0.0f);  // the next block: the callback does it again
-    EXPECT_FLOAT_EQ(out[1024 + 11], 1.5f * half);
+    for (float bad : {NAN, INFINITY, -INFINITY}) {
+        SCOPED_TRACE(bad);
+        MIX_PlayTrack(other, 0);
+        MIX_SetTrackCookedCallback(
+            track,
+            [](void* value, MIX_Track*, const SDL_AudioSpec*, float* pcm, int) {
+                pcm[10] = *static_cast<const float*>(value);
+            },
+            &bad);
+        play(audio);
+        const std::vector<float> out = generate(1000);
+        EXPECT_EQ(out[10], 0.0f);
+        EXPECT_FLOAT_EQ(out[9], 1.5f * half);
+        EXPECT_FLOAT_EQ(out[11], 1.5f * half);
+        EXPECT_FLOAT_EQ(out[1024 + 10], 0.0f);  // the next block: the callback does it again
+        EXPECT_FLOAT_EQ(out[1024 + 11], 1.5f * half);
+    }
+    MIX_SetTrackCookedCallback(track, nullptr, nullptr);
 }
 
 // Odd-length chunks carry a pad byte: metadata of odd length before and after the format
@@ -1057,22 +1093,6 @@ TEST(MixerStream, ReadsAtLeastAFifthOfATenthOfASecondAtATime) {
     MIX_Quit();
 }
 
-// Writes what the code in `body` sends to the standard error stream into the returned text.
-std::string captured_stderr(const std::function<void()>& body) {
-    const std::string path = (test_support::scratch_dir() / "stderr.txt").string();
-    std::fflush(stderr);
-    const int saved = ::dup(2);
-    const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    ::dup2(file, 2);
-    ::close(file);
-    body();
-    std::fflush(stderr);
-    ::dup2(saved, 2);
-    ::close(saved);
-    std::ifstream in(path);
-    return std::string((std::istreambuf_iterator<char>(in)), {});
-}
-
 int occurrences(const std::string& text, const std::string& needle) {
     int n = 0;
     for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1))
@@ -1110,7 +1130,7 @@ TEST(MixerStream, APersistentReadErrorIsLoggedOncePerTrack) {
     MIX_Track* first = MIX_CreateTrack(mixer);
     MIX_Track* second = MIX_CreateTrack(mixer);
     std::vector<float> out(2 * 44100);
-    const std::string log = captured_stderr([&] {
+    const std::string log = test_support::captured_stderr([&] {
         for (MIX_Track* t : {first, second}) {
             MIX_SetTrackAudio(t, audio);
             MIX_PlayTrack(t, 0);
@@ -1126,6 +1146,190 @@ TEST(MixerStream, APersistentReadErrorIsLoggedOncePerTrack) {
     });
     EXPECT_EQ(occurrences(log, "Couldn't read '" + path + "'"), 2) << log;
     EXPECT_EQ(occurrences(log, std::strerror(EISDIR)), 2) << log;
+    MIX_Quit();
+}
+
+// Causes that change from read to read are still one failure: worded once, until the track's
+// reads succeed again; a failure after that is worded anew.
+TEST(MixerStream, AReadErrorIsLoggedOnceWhateverItsCausesUntilReadsSucceed) {
+    ASSERT_TRUE(MIX_Init());
+    const SDL_AudioSpec spec{SDL_AUDIO_F32, 2, 44100};
+    MIX_Mixer* mixer = MIX_CreateMixer(&spec);
+    const std::string path = write_wav("flaky.wav", 44100, 1, constant(44100 * 5, 8192));
+    MIX_Audio* audio = MIX_LoadAudio(mixer, path.c_str(), false);
+    ASSERT_NE(audio, nullptr) << SDL_GetError();
+    MIX_Track* track = MIX_CreateTrack(mixer);
+    MIX_SetTrackAudio(track, audio);
+    const SDL_PropertiesID loop = SDL_CreateProperties();
+    SDL_SetNumberProperty(loop, MIX_PROP_PLAY_LOOPS_NUMBER, -1);
+    MIX_PlayTrack(track, loop);
+    SDL_DestroyProperties(loop);
+    std::vector<float> out(2 * 44100);
+    const auto play_seconds = [&](int seconds) {
+        for (int i = 0; i < seconds; ++i)
+            MIX_Generate(mixer, out.data(), static_cast<int>(out.size() * 4));
+    };
+    std::string heard_good;
+    const std::string log = test_support::captured_stderr([&] {
+        interposed::failing_reads.fail_with({EIO, ESTALE});
+        play_seconds(8);  // some six windows, each read failing
+        interposed::failing_reads.fail_with({});
+        play_seconds(4);
+        heard_good = out[0] == 0.25f ? "heard" : "silent";
+        interposed::failing_reads.fail_with({ESTALE, EIO});
+        play_seconds(4);
+        interposed::failing_reads.fail_with({});
+    });
+    EXPECT_EQ(heard_good, "heard");
+    EXPECT_EQ(occurrences(log, "Couldn't read '" + path + "'"), 2) << log;
+    EXPECT_EQ(occurrences(log, std::strerror(EIO)) + occurrences(log, std::strerror(ESTALE)), 2)
+        << log;
+    MIX_Quit();
+}
+
+// The next window is read while the track plays the one before, from its last frame on, and
+// the first one again before a loop comes round: played at the pace of a game that leaves the
+// reader time, only the very first window is waited for, however many windows and loops.
+TEST(MixerStream, OnlyTheFirstWindowIsWaitedFor) {
+    ASSERT_TRUE(MIX_Init());
+    const SDL_AudioSpec spec{SDL_AUDIO_F32, 2, 44100};
+    MIX_Mixer* mixer = MIX_CreateMixer(&spec);
+    MIX_Track* track = MIX_CreateTrack(mixer);
+    constexpr int frames = 3 * 65536 + 40000;  // no window shorter than a block's reach
+    MIX_Audio* audio = MIX_LoadAudio(
+        mixer, write_wav("windows.wav", 44100, 1, constant(frames, 8192)).c_str(), false);
+    ASSERT_NE(audio, nullptr) << SDL_GetError();
+    MIX_SetTrackAudio(track, audio);
+    for (const float ratio : {1.0f, 2.5f}) {
+        SCOPED_TRACE(ratio);
+        MIX_SetTrackFrequencyRatio(track, ratio);
+        const SDL_PropertiesID loops = SDL_CreateProperties();
+        SDL_SetNumberProperty(loops, MIX_PROP_PLAY_LOOPS_NUMBER, 2);
+        MIX_PlayTrack(track, loops);
+        SDL_DestroyProperties(loops);
+        const Uint64 before = seam::stream_read_waits();
+        std::vector<float> out(2 * 4096);
+        int blocks = 0;
+        while (MIX_TrackPlaying(track) && blocks++ < 3 * frames / 4096 + 10) {
+            MIX_Generate(mixer, out.data(), static_cast<int>(out.size() * 4));
+            ASSERT_TRUE(test_support::wait_until([] { return !seam::stream_reads_pending(); }));
+        }
+        EXPECT_FALSE(MIX_TrackPlaying(track));
+        EXPECT_EQ(seam::stream_read_waits() - before, 1u);
+    }
+    MIX_Quit();
+}
+
+// A read that fails at load is refused with its cause, whichever way the sound loads, and a
+// read that ends before the file's size is refused too.
+TEST(MixerLoad, AFailedReadIsRefusedWithItsCause) {
+    ASSERT_TRUE(MIX_Init());
+    const std::string path = write_wav("unreadable.wav", 44100, 1, ramp(1000));
+    {
+        const auto fault = test_support::ReadFault::failing(path, EIO);
+        EXPECT_EQ(MIX_LoadAudio(nullptr, path.c_str(), true), nullptr);
+        EXPECT_STREQ(SDL_GetError(), std::strerror(EIO));
+    }
+    {
+        const auto fault = test_support::ReadFault::ending_after(path, 100);
+        EXPECT_EQ(MIX_LoadAudio(nullptr, path.c_str(), true), nullptr);
+        EXPECT_STREQ(SDL_GetError(), "File shrank while it was read: 100 of 2044 bytes");
+    }
+    // The stream's header probe reads by position.
+    interposed::failing_reads.fail_with({EIO});
+    MIX_Audio* streamed = MIX_LoadAudio(nullptr, path.c_str(), false);
+    interposed::failing_reads.fail_with({});
+    EXPECT_EQ(streamed, nullptr);
+    EXPECT_STREQ(SDL_GetError(), std::strerror(EIO));
+    MIX_Quit();
+}
+
+// Streamed music is read a window at a time, so it may be as long as a WAV can say: a sparse
+// file with a data chunk of 300 MiB, and one of the largest length, plays from its start.
+// Decoded whole, the same files are refused by their size.
+TEST(MixerStream, MusicOfAnyLengthIsStreamed) {
+    ASSERT_TRUE(MIX_Init());
+    const SDL_AudioSpec spec{SDL_AUDIO_F32, 2, 44100};
+    MIX_Mixer* mixer = MIX_CreateMixer(&spec);
+    MIX_Track* track = MIX_CreateTrack(mixer);
+    for (const std::uint32_t data_bytes : {std::uint32_t{300} << 20, std::uint32_t{0xFFFFFFFE}}) {
+        SCOPED_TRACE(data_bytes);
+        std::string bytes = wav_bytes(44100, 1, ramp(1000), data_bytes);
+        const std::uint64_t riff = std::uint64_t{36} + data_bytes;
+        std::string riff_field;
+        put_u32(riff_field, riff > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<std::uint32_t>(riff));
+        bytes.replace(4, 4, riff_field);
+        const std::string path = write_file("long.wav", bytes);
+        fs::resize_file(path, 44 + std::uint64_t{data_bytes});
+        EXPECT_EQ(MIX_LoadAudio(mixer, path.c_str(), true), nullptr);
+        EXPECT_STREQ(SDL_GetError(), "File is larger than 256 MiB");
+        MIX_Audio* audio = MIX_LoadAudio(mixer, path.c_str(), false);
+        ASSERT_NE(audio, nullptr) << SDL_GetError();
+        MIX_SetTrackAudio(track, audio);
+        MIX_PlayTrack(track, 0);
+        std::vector<float> out(2 * 2000);
+        MIX_Generate(mixer, out.data(), static_cast<int>(out.size() * 4));
+        EXPECT_FLOAT_EQ(out[0], ramp_at(0));
+        EXPECT_FLOAT_EQ(out[2 * 999], ramp_at(999));
+        EXPECT_TRUE(silent_from(out, 1000));
+        EXPECT_TRUE(MIX_TrackPlaying(track));
+        MIX_SetTrackAudio(track, nullptr);
+        MIX_DestroyAudio(audio);
+        fs::remove(path);
+    }
+    MIX_Quit();
+}
+
+// Files whose header the stream probe reads as SDL2 does are streamed, not decoded whole:
+// samples rewritten after the load are what plays. Odd chunks before and after the format
+// (each followed by its pad byte), and a RIFF size of 0, which means "to the end of the file".
+TEST(MixerStream, OddChunksAndAnUnknownRiffSizeAreStreamed) {
+    ASSERT_TRUE(MIX_Init());
+    const SDL_AudioSpec spec{SDL_AUDIO_F32, 2, 44100};
+    MIX_Mixer* mixer = MIX_CreateMixer(&spec);
+    MIX_Track* track = MIX_CreateTrack(mixer);
+    const std::string plain = wav_bytes(44100, 1, ramp(300));
+    const std::string fmt = plain.substr(12, 24);
+    const std::string data = plain.substr(36);
+    const std::string odd = std::string("LIST\x03\0\0\0abc\0", 12);
+    const std::string odd5 = std::string(
+        "junk\x05\0\0\0"
+        "12345\0",
+        14);
+    const auto riff = [](const std::string& body, bool size_known) {
+        std::string file = "RIFF";
+        put_u32(file, size_known ? static_cast<std::uint32_t>(4 + body.size()) : 0);
+        return file + "WAVE" + body;
+    };
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"an odd chunk before the format", riff(odd + fmt + data, true)},
+        {"an odd chunk after the format", riff(fmt + odd5 + data, true)},
+        {"a RIFF size of 0", riff(fmt + data, false)},
+        {"a RIFF size of 0 and odd chunks", riff(odd + fmt + odd5 + data, false)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = write_file("probed.wav", c.bytes);
+        MIX_Audio* audio = MIX_LoadAudio(mixer, path.c_str(), false);
+        ASSERT_NE(audio, nullptr) << SDL_GetError();
+        {
+            std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+            file.seekp(static_cast<std::streamoff>(c.bytes.size() - 600));
+            const std::string level = wav_bytes(44100, 1, constant(300, 16384)).substr(44);
+            file.write(level.data(), static_cast<std::streamsize>(level.size()));
+        }
+        MIX_SetTrackAudio(track, audio);
+        MIX_PlayTrack(track, 0);
+        std::vector<float> out(2 * 400);
+        MIX_Generate(mixer, out.data(), static_cast<int>(out.size() * 4));
+        EXPECT_FLOAT_EQ(out[2 * 10], half);
+        EXPECT_EQ(audible_frames(out), 300);
+        MIX_SetTrackAudio(track, nullptr);
+        MIX_DestroyAudio(audio);
+    }
     MIX_Quit();
 }
 
@@ -1624,19 +1828,19 @@ TEST(MixerDevice, AlsaIsQuietOnlyWhileTheLayerLooksForADevice) {
         void* pcm = nullptr;
         if (open_pcm(&pcm, "hw:77,0", 0, 0) == 0) close_pcm(pcm);
     };
-    if (captured_stderr(open_missing_card).find("ALSA lib") == std::string::npos) {
+    if (test_support::captured_stderr(open_missing_card).find("ALSA lib") == std::string::npos) {
         ::dlclose(alsa);
         GTEST_SKIP() << "ALSA prints nothing here";
     }
     const ScopedEnv driver("SDL_AUDIODRIVER", "alsa");
     const ScopedEnv device("AUDIODEV", "hw:77,0");  // SDL2's ALSA driver opens this one
     ASSERT_TRUE(MIX_Init());
-    const std::string probing = captured_stderr([] {
+    const std::string probing = test_support::captured_stderr([] {
         const SDL_AudioSpec spec{SDL_AUDIO_S16, 2, 44100};
         EXPECT_NE(MIX_CreateMixerDevice(SDL_AUDIO_DEVICE_DEFAULT_PLAYBACK, &spec), nullptr);
     });
     EXPECT_EQ(probing.find("ALSA lib"), std::string::npos) << probing;
-    EXPECT_NE(captured_stderr(open_missing_card).find("ALSA lib"), std::string::npos);
+    EXPECT_NE(test_support::captured_stderr(open_missing_card).find("ALSA lib"), std::string::npos);
     MIX_Quit();
     ::dlclose(alsa);
 }
