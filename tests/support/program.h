@@ -44,7 +44,7 @@ public:
             std::optional<rlim_t> file_size_limit = std::nullopt)
         : log_path(working_dir / "program.log") {
         int output_pipe[2] = {-1, -1};
-        if (file_size_limit && ::pipe2(output_pipe, O_CLOEXEC) != 0) return;
+        if (file_size_limit && ::pipe2(output_pipe, O_CLOEXEC) != 0) output_pipe[1] = -1;
         pid = ::fork();
         if (pid != 0) {
             if (output_pipe[0] >= 0) {
@@ -104,8 +104,12 @@ public:
         return there;
     }
 
-    void terminate() { ::kill(pid, SIGTERM); }
+    // Never without a child: kill(-1, ...) would reach every process of the user.
+    void terminate() {
+        if (pid > 0) ::kill(pid, SIGTERM);
+    }
     void kill_hard() {
+        if (pid <= 0) return;
         ::kill(pid, SIGKILL);
         int status = 0;
         ::waitpid(pid, &status, 0);
