@@ -9,17 +9,19 @@
 #include "engine/util.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>  // whether a file is there, removals with error codes
+#include <thread>      // the pause between tries of a held lock
 #include <unordered_map>
 
-#include <fcntl.h>     // the lock file's open
-#include <signal.h>    // kill(pid, 0): is a writer still running
+#include <fcntl.h>     // the lock file's and the directory's opens
+#include <signal.h>    // kill(pid, 0): is a writer still running; SIGXFSZ
 #include <sys/file.h>  // flock: SDL has no file locks
 #include <sys/stat.h>
-#include <unistd.h>  // getpid, for a temporary name of this process's own
+#include <unistd.h>  // getpid, for a temporary name of this process's own; fsync
 
 namespace yox::assets {
 namespace {
@@ -94,11 +96,25 @@ void remove_keeping_error(const std::string& path) {
     SDL_SetError(reason.c_str());
 }
 
+// Past the file-size limit (ulimit -f) a write raises SIGXFSZ, which by default ends the
+// process without a word; ignored, the write fails with its reason like any other. A
+// handler of the program's own is left alone.
+void ignore_file_size_signal() {
+    static const bool done = [] {
+        struct sigaction current {};
+        if (::sigaction(SIGXFSZ, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
+            ::signal(SIGXFSZ, SIG_IGN);
+        return true;
+    }();
+    (void)done;
+}
+
 // Writes the data to a new file of this writer's own beside `target` and makes it durable,
 // for the caller to rename into place; "" on failure. Created exclusively, so a name that
 // another writer or a planted link holds is passed over, never opened.
 std::string write_temporary(const std::string& target, const std::string& data) {
     static unsigned sequence = 0;
+    ignore_file_size_signal();
     const std::string stem = target + ".tmp." + std::to_string(::getpid()) + ".";
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string path = stem + std::to_string(sequence++);
@@ -119,25 +135,52 @@ std::string write_temporary(const std::string& target, const std::string& data) 
     return {};
 }
 
+// Syncs the directory that holds `path`, so that a power cut cannot undo a rename in it;
+// the reason when it could not.
+std::string sync_directory(const std::string& path) {
+    std::filesystem::path directory = std::filesystem::path(path).parent_path();
+    if (directory.empty()) directory = ".";
+    const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return std::strerror(errno);
+    const bool synced = ::fsync(fd) == 0;
+    const int error = errno;
+    ::close(fd);
+    return synced ? std::string() : std::strerror(error);
+}
+
 bool replace_file(const std::string& target, const std::string& data) {
     const std::string temporary = write_temporary(target, data);
     if (temporary.empty()) return false;
-    if (SDL_RenamePath(temporary.c_str(), target.c_str())) return true;
-    // The target is left alone whatever happened: it may be the only good copy.
-    remove_keeping_error(temporary);
-    return false;
+    if (!SDL_RenamePath(temporary.c_str(), target.c_str())) {
+        // The target is left alone whatever happened: it may be the only good copy.
+        remove_keeping_error(temporary);
+        return false;
+    }
+    // Renamed is saved: a folder that cannot be synced (one that may be written but not
+    // read) only leaves the rename less sure to outlast a power cut.
+    const std::string unsynced = sync_directory(target);
+    if (!unsynced.empty())
+        log::warn("Saved {}, but its folder could not be synced: {}", target, unsynced);
+    return true;
 }
 
 SaveFile inspect_file(const std::string& path, std::size_t max_size) {
     SaveFile file;
     SDL_IOStream* stream = SDL_IOFromFile(path.c_str(), "rb");
     if (!stream) {
-        // A missing file is the normal first run; anything else in its place is a problem.
+        // A missing file is the normal first run; anything else in its place is a problem,
+        // and so is a place that cannot be looked into.
+        namespace fs = std::filesystem;
         std::error_code error;
-        if (std::filesystem::exists(std::filesystem::symlink_status(path, error))) {
-            file.found = true;
-            file.problem = SDL_GetError();
-        }
+        const fs::file_status status = fs::symlink_status(path, error);
+        if (error.value() == ENOENT) return file;
+        file.found = true;
+        file.problem = SDL_GetError();
+        std::error_code target_error;
+        if (fs::is_symlink(status) && !fs::exists(fs::status(path, target_error)) &&
+            target_error.value() == ENOENT)
+            file.problem =
+                "a link to " + fs::read_symlink(path, error).string() + ", which is missing";
         return file;
     }
     file.found = true;
@@ -149,8 +192,16 @@ SaveFile inspect_file(const std::string& path, std::size_t max_size) {
                            ? "larger than " + std::to_string(max_size >> 20) + " MiB"
                            : "larger than " + std::to_string(max_size >> 10) + " KiB";
     } else {
+        // A read that fails or ends early is never taken for a shorter file.
         file.data.resize(static_cast<std::size_t>(size));
-        file.data.resize(SDL_ReadIO(stream, file.data.data(), file.data.size()));
+        const std::size_t read = SDL_ReadIO(stream, file.data.data(), file.data.size());
+        if (read < file.data.size()) {
+            file.problem = SDL_GetIOStatus(stream) == SDL_IO_STATUS_ERROR
+                               ? std::string(SDL_GetError())
+                               : "shrank while it was read: " + std::to_string(read) + " of " +
+                                     std::to_string(size) + " bytes";
+            file.data.clear();
+        }
     }
     SDL_CloseIO(stream);
     return file;
@@ -181,6 +232,11 @@ void remove_orphaned_temporaries(const std::string& path) {
     }
 }
 
+// The lock is tried, never waited on: the game's frame stands still meanwhile. Another save
+// holds it for the few milliseconds its write and sync take; a holder that keeps it longer
+// than this is not waited for.
+constexpr std::chrono::milliseconds LOCK_PATIENCE{1000};
+
 // An exclusive lock on `path`.lock for as long as it lives; the kernel drops it with the
 // process. The target itself cannot carry the lock: each update renames a new file onto it.
 class SaveLock {
@@ -189,20 +245,27 @@ public:
         const std::string lock_path = path + ".lock";
         fd =
             ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+        const int open_error = errno;
         struct stat info {};
-        if (fd >= 0 && (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))) {
-            ::close(fd);
-            fd = -1;
-            errno = ENODEV;
+        if (fd < 0) {
+            SDL_SetError((lock_path + ": " + open_failure(lock_path, open_error)).c_str());
+            return;
         }
-        int result = -1;
-        while (fd >= 0 && (result = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
+        if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+            fail(lock_path, "not a regular file");
+            return;
         }
-        if (fd < 0 || result != 0) {
-            const char* reason = errno == ENODEV ? "not a regular file" : std::strerror(errno);
-            SDL_SetError((lock_path + ": " + reason).c_str());
-            if (fd >= 0) ::close(fd);
-            fd = -1;
+        const auto until = std::chrono::steady_clock::now() + LOCK_PATIENCE;
+        while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            if (errno != EWOULDBLOCK && errno != EINTR) {
+                fail(lock_path, std::strerror(errno));
+                return;
+            }
+            if (std::chrono::steady_clock::now() >= until) {
+                fail(lock_path, "held by another process for over a second");
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }
     ~SaveLock() {
@@ -213,6 +276,19 @@ public:
     bool held() const { return fd >= 0; }
 
 private:
+    // Why the lock file could not be opened: a link there is refused rather than followed.
+    static std::string open_failure(const std::string& lock_path, int error) {
+        std::error_code ignored;
+        if (error == ELOOP && std::filesystem::is_symlink(lock_path, ignored))
+            return "a link, which is not followed";
+        return std::strerror(error);
+    }
+    void fail(const std::string& lock_path, const char* reason) {
+        SDL_SetError((lock_path + ": " + reason).c_str());
+        ::close(fd);
+        fd = -1;
+    }
+
     int fd = -1;
 };
 

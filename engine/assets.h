@@ -60,7 +60,8 @@ std::string read_save(const std::string& organisation, const std::string& applic
                       const std::string& file_name);
 // Replaces the file atomically: the data goes to a synced temporary file of this writer's
 // own, created new (never through a link), then a rename that is synced too. On failure the
-// old file is left as it was and SDL_GetError tells why.
+// old file is left as it was and SDL_GetError tells why. Once renamed the data is saved: a
+// folder that cannot be synced after it is only a warning.
 bool write_save(const std::string& organisation, const std::string& application,
                 const std::string& file_name, const std::string& data);
 
@@ -75,9 +76,10 @@ struct SaveFile {
 SaveFile inspect_save(const std::string& organisation, const std::string& application,
                       const std::string& file_name, std::size_t max_size = MAX_SAVE_SIZE);
 // Read, change, write, while holding a lock on the file that every other update of it
-// waits for (the kernel drops it if the process dies). `change` gets the file as found and
-// returns its new content, or nothing to leave it as it is. False with SDL_GetError set when
-// the lock or the write failed.
+// waits for, for about a second at most (the kernel drops it if the process dies). `change`
+// gets the file as found and returns its new content, or nothing to leave it as it is. False
+// with SDL_GetError set when the lock or the write failed; a write whose rename has happened
+// is a success, with a warning when its folder could not be synced after it.
 bool update_save(const std::string& organisation, const std::string& application,
                  const std::string& file_name, std::size_t max_size,
                  const std::function<std::optional<std::string>(const SaveFile&)>& change);

@@ -175,17 +175,18 @@ void save(int score) {
         return;
     }
     // Read again under the lock: another instance may have stored a better score since.
-    ScoreReading reading;
+    // Without the lock the file is not read, and what is known of it stands.
+    std::optional<ScoreReading> reading;
     const bool saved = yox::assets::update_save(
         SAVE_ORGANISATION, SAVE_APPLICATION, SAVE_FILE, MAX_SCORE_FILE_SIZE,
         [&](const yox::assets::SaveFile& file) -> std::optional<std::string> {
             reading = read_score(file);
-            if (!reading.problem.empty() || (file.found && reading.score >= score))
+            if (!reading->problem.empty() || (file.found && reading->score >= score))
                 return std::nullopt;
             return std::to_string(score);
         });
-    note_problem(path, reading.problem);
-    if (!reading.problem.empty()) {
+    if (reading) note_problem(path, reading->problem);
+    if (reading && !reading->problem.empty()) {
         keep_unsaved(path, score);
         return;
     }

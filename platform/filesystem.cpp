@@ -4,12 +4,9 @@
 #include <cstdint>  // SIZE_MAX
 #include <cstdio>   // rename
 #include <cstring>
-#include <filesystem>
 #include <string>
 
-#include <fcntl.h>     // open the directory to sync it
 #include <sys/stat.h>  // mkdir
-#include <unistd.h>    // fsync, close
 
 namespace sdl3 {
 
@@ -66,15 +63,7 @@ void* SDL_LoadFile(const char* path, std::size_t* datasize) {
 bool SDL_RenamePath(const char* oldpath, const char* newpath) {
     if (!oldpath || !newpath) return detail::fail_null(oldpath ? "newpath" : "oldpath");
     if (std::rename(oldpath, newpath) != 0) return detail::fail(std::strerror(errno));
-    // The new name lives in the directory: sync it too, or a power cut can undo the rename.
-    std::filesystem::path directory = std::filesystem::path(newpath).parent_path();
-    if (directory.empty()) directory = ".";
-    const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return detail::fail(std::strerror(errno));
-    const bool synced = ::fsync(fd) == 0;
-    const int error = errno;
-    ::close(fd);
-    return synced ? true : detail::fail(std::strerror(error));
+    return true;
 }
 
 const char* SDL_GetBasePath() {

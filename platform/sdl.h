@@ -75,7 +75,8 @@ bool SDL_ClearProperty(SDL_PropertiesID props, const char* name);
 // Whole file into a NUL-terminated buffer to be released with SDL_free; only a regular
 // file, and only as much as it held when opened.
 void* SDL_LoadFile(const char* path, std::size_t* datasize);
-// Replaces newpath; the directory is synced as well, so the rename survives a power cut.
+// Replaces newpath. The directory is not synced: a caller that needs the rename to outlast
+// a power cut syncs it, and can tell a failed sync from a failed rename.
 bool SDL_RenamePath(const char* oldpath, const char* newpath);
 // Directory of the executable, ending in a separator; owned by the layer.
 const char* SDL_GetBasePath();

@@ -6,9 +6,11 @@
 #include "engine/util.h"
 #include "tests/support/engine_start.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/read_faults.h"
 #include "tests/support/scratch.h"
 #include "tests/support/special_files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -22,15 +24,20 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>  // the C library's rename and fsync behind ours
+#include <fcntl.h>
+#include <sys/file.h>      // flock: another saver's hold on the lock
+#include <sys/resource.h>  // setrlimit: a file-size limit
 #include <sys/stat.h>
 #include <sys/wait.h>  // waitpid: a process known to be gone
 #include <unistd.h>    // getpid: the temporaries carry it
 
-// This executable's rename and fsync stand in front of the C library's, so that a rename can
-// fail as on a busy or failing disk, and the files that get synced can be seen.
+// This executable's rename and fsync stand in front of the C library's, so that a rename or
+// a directory's sync can fail as on a busy or failing disk, and the files that get synced
+// can be seen.
 namespace interposed {
 int renames = 0;
-int rename_error = 0;  // errno for every rename; 0 lets them through
+int rename_error = 0;          // errno for every rename; 0 lets them through
+int directory_sync_error = 0;  // errno for every directory's sync
 struct Sync {
     dev_t device;
     ino_t inode;
@@ -52,8 +59,13 @@ extern "C" int rename(const char* from, const char* to) noexcept {
 
 extern "C" int fsync(int fd) {
     struct stat info {};
-    if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode))
+    if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
         interposed::synced_directories.push_back({info.st_dev, info.st_ino, interposed::renames});
+        if (interposed::directory_sync_error != 0) {
+            errno = interposed::directory_sync_error;
+            return -1;
+        }
+    }
     using Fsync = int (*)(int);
     static const auto next = reinterpret_cast<Fsync>(::dlsym(RTLD_NEXT, "fsync"));
     return next(fd);
@@ -76,7 +88,16 @@ struct SaveFiles : ::testing::Test {
     }
     void TearDown() override {
         interposed::rename_error = 0;
+        interposed::directory_sync_error = 0;
         fs::remove_all(home);
+    }
+    // The names in the save directory, sorted.
+    std::vector<std::string> entries() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(get_save_path("quillora", "test")))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
     }
     std::string contents(const std::string& name) const {
         std::ifstream in(get_save_path("quillora", "test") + name, std::ios::binary);
@@ -96,7 +117,121 @@ TEST_F(SaveFiles, AFailedRenameKeepsTheOldFileAndLeavesNoTemporary) {
     EXPECT_GT(interposed::renames, renames) << "the rename was not intercepted";
     EXPECT_STREQ(SDL_GetError(), std::strerror(EIO));
     EXPECT_EQ(contents("highscore.txt"), "4242");
-    EXPECT_FALSE(fs::exists(get_save_path("quillora", "test") + "highscore.txt.tmp"));
+    EXPECT_EQ(entries(), std::vector<std::string>{"highscore.txt"});
+}
+
+// Once the rename is done the data is saved: a directory that cannot be synced after it
+// (one that may be written but not read) is a warning of its own, not a failed save.
+TEST_F(SaveFiles, AFailedDirectorySyncAfterTheRenameIsAWarningNotAFailure) {
+    ASSERT_TRUE(write_save("quillora", "test", "highscore.txt", "1"));
+    interposed::directory_sync_error = EACCES;
+    EXPECT_TRUE(write_save("quillora", "test", "highscore.txt", "4242")) << SDL_GetError();
+    EXPECT_TRUE(update_save("quillora", "test", "score.txt", 16,
+                            [](const SaveFile&) -> std::optional<std::string> { return "7"; }))
+        << SDL_GetError();
+    interposed::directory_sync_error = 0;
+    EXPECT_EQ(contents("highscore.txt"), "4242");
+    EXPECT_EQ(contents("score.txt"), "7");
+    const std::string dir = get_save_path("quillora", "test");
+    EXPECT_EQ(log.take_warnings(),
+              (std::vector<std::string>{
+                  "Saved " + dir +
+                      "highscore.txt, but its folder could not be synced: " + std::strerror(EACCES),
+                  "Saved " + dir +
+                      "score.txt, but its folder could not be synced: " + std::strerror(EACCES)}));
+    EXPECT_EQ(entries(),
+              (std::vector<std::string>{"highscore.txt", "score.txt", "score.txt.lock"}));
+}
+
+// Past the file-size limit the save fails with the reason, instead of the process ending
+// on SIGXFSZ, and leaves nothing behind.
+TEST_F(SaveFiles, AWritePastTheFileSizeLimitFailsWithItsReason) {
+    ASSERT_TRUE(write_save("quillora", "test", "highscore.txt", "1"));
+    rlimit old_limit{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+    rlimit limit = old_limit;
+    limit.rlim_cur = 0;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    SDL_SetError("");
+    const bool saved = write_save("quillora", "test", "highscore.txt", "4242");
+    const std::string error = SDL_GetError();
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &old_limit), 0);
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(error, std::strerror(EFBIG));
+    EXPECT_EQ(contents("highscore.txt"), "1");
+    EXPECT_EQ(entries(), std::vector<std::string>{"highscore.txt"});
+}
+
+// A lock that another saver holds is not waited for without end: the update gives up with
+// the reason and leaves the file as it was, and goes ahead once the lock is free.
+TEST_F(SaveFiles, AnUpdateGivesUpOnALockHeldByAnotherSaver) {
+    ASSERT_TRUE(write_save("quillora", "test", "score.txt", "1"));
+    const std::string lock_path = get_save_path("quillora", "test") + "score.txt.lock";
+    const int holder = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    const auto replace = [](const SaveFile&) -> std::optional<std::string> { return "2"; };
+    bool updated = true;
+    {
+        const test_support::Deadline deadline(30);
+        updated = update_save("quillora", "test", "score.txt", 16, replace);
+    }
+    EXPECT_FALSE(updated);
+    EXPECT_EQ(SDL_GetError(), lock_path + ": held by another process for over a second");
+    EXPECT_EQ(contents("score.txt"), "1");
+    ::close(holder);
+    EXPECT_TRUE(update_save("quillora", "test", "score.txt", 16, replace)) << SDL_GetError();
+    EXPECT_EQ(contents("score.txt"), "2");
+}
+
+// A link planted as the lock file is refused, not followed: nothing is made where it points.
+TEST_F(SaveFiles, ALinkAsTheLockFileIsNeverFollowed) {
+    ASSERT_TRUE(write_save("quillora", "test", "score.txt", "1"));
+    const std::string lock_path = get_save_path("quillora", "test") + "score.txt.lock";
+    const fs::path planted = home / "planted";
+    fs::create_symlink(planted, lock_path);
+    EXPECT_FALSE(update_save("quillora", "test", "score.txt", 16,
+                             [](const SaveFile&) -> std::optional<std::string> { return "2"; }));
+    EXPECT_EQ(SDL_GetError(), lock_path + ": a link, which is not followed");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(planted)));
+    EXPECT_TRUE(fs::is_symlink(lock_path));
+    EXPECT_EQ(contents("score.txt"), "1");
+}
+
+// A read that fails or ends early is a problem with its reason, never a shorter file; one
+// that comes in pieces gives the whole.
+TEST_F(SaveFiles, AReadFaultIsAProblemWithItsReason) {
+    using test_support::ReadFault;
+    ASSERT_TRUE(write_save("quillora", "test", "score.txt", "123456"));
+    const std::string path = get_save_path("quillora", "test") + "score.txt";
+    const struct {
+        const char* name;
+        ReadFault (*fault)(const std::string& path);
+        const char* problem;  // null: the file is read
+    } cases[] = {
+        {"failing", [](const std::string& p) { return ReadFault::failing(p, EIO); },
+         "Input/output error"},
+        {"ending early", [](const std::string& p) { return ReadFault::ending_after(p, 2); },
+         "shrank while it was read: 2 of 6 bytes"},
+        {"trickling", [](const std::string& p) { return ReadFault::trickling(p); }, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            const ReadFault fault = c.fault(path);
+            const SaveFile file = inspect_save("quillora", "test", "score.txt");
+            EXPECT_GT(fault.reads(), 0) << "the read was not intercepted";
+            EXPECT_TRUE(file.found);
+            EXPECT_EQ(file.problem, c.problem ? c.problem : "");
+            EXPECT_EQ(file.data, c.problem ? "" : "123456");
+        }
+        const ReadFault fault = c.fault(path);
+        EXPECT_EQ(read_save("quillora", "test", "score.txt"), c.problem ? "" : "123456");
+        EXPECT_EQ(log.take_warnings(), c.problem
+                                           ? std::vector<std::string>{"Could not read save file " +
+                                                                      path + ": " + c.problem}
+                                           : std::vector<std::string>{});
+    }
 }
 
 // Every name a writer might take for its temporary, held by a link to a file of value: the
@@ -176,6 +311,7 @@ TEST_F(SaveFiles, AnUpdateRemovesOnlyTheTemporariesOfDeadWriters) {
                                            stem + gone + ".",
                                            stem + gone + ".1.2",
                                            stem + gone + "..1",
+                                           stem + ".5",
                                            stem + gone + ".1.",
                                            stem + "." + gone + ".1",
                                            stem + gone + ".1x",

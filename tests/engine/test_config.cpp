@@ -2,9 +2,11 @@
 #include "engine/internal.h"
 #include "engine/log.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/read_faults.h"
 #include "tests/support/scratch.h"
 #include "tests/support/special_files.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -183,6 +185,39 @@ TEST_F(ConfigTest, RefusesSpecialAndHugeFilesWithoutReadingThem) {
         EXPECT_EQ(
             take_log(),
             (std::vector<LogEntry>{{"WARN ", "Could not read config " + path + ": " + reason}}));
+    }
+}
+
+// A read that fails or ends early loads nothing and tells why; one that comes in pieces
+// loads the whole file.
+TEST_F(ConfigTest, AReadFaultLoadsNothingAndSaysWhy) {
+    using test_support::ReadFault;
+    const std::string path = write_file("game.cfg", "a = 1\nb = 2\n");
+    const struct {
+        const char* name;
+        ReadFault (*fault)(const std::string& path);
+        const char* reason;  // null: the file loads
+    } cases[] = {
+        {"failing", [](const std::string& p) { return ReadFault::failing(p, EIO); },
+         "Input/output error"},
+        {"ending early", [](const std::string& p) { return ReadFault::ending_after(p, 6); },
+         "shrank while it was read: 6 of 12 bytes"},
+        {"trickling", [](const std::string& p) { return ReadFault::trickling(p); }, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        yox::config::_shutdown();
+        const ReadFault fault = c.fault(path);
+        EXPECT_EQ(yox::config::load(path), c.reason == nullptr);
+        EXPECT_GT(fault.reads(), 0) << "the read was not intercepted";
+        const std::vector<LogEntry> log = take_log();
+        if (c.reason) {
+            EXPECT_EQ(log, (std::vector<LogEntry>{
+                               {"WARN ", "Could not read config " + path + ": " + c.reason}}));
+            EXPECT_EQ(yox::config::get_string("a"), std::nullopt);
+        } else {
+            EXPECT_EQ(yox::config::get_string("b"), "2");
+        }
     }
 }
 

@@ -3,10 +3,13 @@
 #include "game/helpers.h"
 #include "tests/support/game_fakes.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/read_faults.h"
+#include "tests/support/scratch.h"
 #include "tests/support/special_files.h"
 #include "tests/support/wait.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -21,6 +24,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/file.h>  // flock: another instance's hold on the lock
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -117,8 +122,8 @@ TEST(Audio, LoopPlaysLoopedAtPriorityOneWithAFadeInAndNoDuck) {
 class HighScore : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/varnok-hs-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
+        std::string pattern = test_support::scratch_path("varnok-hs-XXXXXX");
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         root = pattern;
         const char* old = std::getenv("XDG_DATA_HOME");
         had_old = old != nullptr;
@@ -441,6 +446,118 @@ TEST_F(HighScore, AnUnreadableFileIsToldOnceWithTheReason) {
     EXPECT_EQ(warnings[0], "Could not read best score " + path +
                                ": Permission denied; it is kept and not written over");
     if (::geteuid() != 0) std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+}
+
+// What the player is told about a file or a folder that cannot be used says what is there:
+// one line each, and the file (or the link) is left as it was.
+TEST_F(HighScore, AFileOrFolderThatCannotBeUsedIsToldAsItIs) {
+    const struct {
+        const char* name;
+        void (*make)(const std::string& folder);  // the data folder, not yet there
+        std::string problem;       // after "<path>: "; "{folder}" stands for the folder
+        std::string lock_problem;  // the save's own, when the lock cannot be had either
+        bool non_root = false;     // root enters any folder
+    } cases[] = {
+        {"a dangling link",
+         [](const std::string& folder) {
+             std::filesystem::create_directories(folder);
+             std::filesystem::create_symlink(folder + "gone.txt", folder + "highscore.txt");
+         },
+         "a link to {folder}gone.txt, which is missing", ""},
+        {"a folder that is a link to itself",
+         [](const std::string& folder) {
+             const std::filesystem::path path = std::filesystem::path(folder).parent_path();
+             std::filesystem::create_directories(path.parent_path());
+             std::filesystem::create_symlink(path.filename(), path);
+         },
+         "Too many levels of symbolic links", "Too many levels of symbolic links"},
+        {"a file in the folder's place",
+         [](const std::string& folder) {
+             const std::filesystem::path path = std::filesystem::path(folder).parent_path();
+             std::filesystem::create_directories(path.parent_path());
+             std::ofstream(path) << "not a folder";
+         },
+         "Not a directory", "Not a directory"},
+        {"a folder that cannot be entered",
+         [](const std::string& folder) {
+             std::filesystem::create_directories(folder);
+             std::ofstream(folder + "highscore.txt") << "500";
+             std::filesystem::permissions(folder, std::filesystem::perms::owner_write);
+         },
+         "Permission denied", "Permission denied", true},
+    };
+    int index = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.non_root && ::geteuid() == 0) continue;
+        const std::string home = root + "/told" + std::to_string(index++);
+        setenv("XDG_DATA_HOME", home.c_str(), 1);
+        const std::string folder = home + "/quillora/varnok/";
+        c.make(folder);
+        const std::string path = yox::assets::get_save_path("quillora", "varnok") + "highscore.txt";
+        ASSERT_EQ(path, folder + "highscore.txt");
+        std::string problem = c.problem;
+        if (const std::size_t at = problem.find("{folder}"); at != std::string::npos)
+            problem.replace(at, 8, folder);
+        test_support::LogCapture log;
+        EXPECT_EQ(highscore::load(), 0);
+        highscore::save(100);
+        EXPECT_EQ(highscore::load(), 100);
+        std::vector<std::string> expected{"Could not read best score " + path + ": " + problem +
+                                          "; it is kept and not written over"};
+        if (!c.lock_problem.empty())
+            expected.push_back("Could not save best score " + path + ": " + path +
+                               ".lock: " + c.lock_problem);
+        EXPECT_EQ(log.take_warnings(), expected);
+        if (c.non_root) std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+        std::error_code error;
+        if (std::filesystem::is_symlink(path, error)) {
+            EXPECT_FALSE(
+                std::filesystem::exists(std::filesystem::symlink_status(folder + "gone.txt")));
+        }
+    }
+}
+
+// A read that fails is told with its reason, never taken for a file without a score, and
+// the file is not written over.
+TEST_F(HighScore, AFailedReadIsToldWithItsReason) {
+    write("500");
+    const std::string path = dir + "highscore.txt";
+    test_support::LogCapture log;
+    {
+        const auto fault = test_support::ReadFault::failing(path, EIO);
+        EXPECT_EQ(highscore::load(), 0);
+        highscore::save(100);
+        EXPECT_GT(fault.reads(), 0) << "the read was not intercepted";
+    }
+    EXPECT_EQ(log.take_warnings(),
+              std::vector<std::string>{"Could not read best score " + path +
+                                       ": Input/output error; it is kept and not written over"});
+    EXPECT_EQ(contents(), "500");
+    EXPECT_EQ(highscore::load(), 500);
+}
+
+// Another instance holding the lock for good does not hold the game: the save gives up with
+// one warning, the file keeps its best and this run keeps its own.
+TEST_F(HighScore, ALockHeldElsewhereGivesUpTheSaveWithOneWarning) {
+    write("50");
+    const std::string lock_path = dir + "highscore.txt.lock";
+    const int holder = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    test_support::LogCapture log;
+    {
+        const test_support::Deadline deadline(30);
+        highscore::save(100);
+    }
+    EXPECT_EQ(log.take_warnings(),
+              std::vector<std::string>{"Could not save best score " + dir + "highscore.txt: " +
+                                       lock_path + ": held by another process for over a second"});
+    EXPECT_EQ(contents(), "50");
+    EXPECT_EQ(highscore::load(), 100);
+    ::close(holder);
+    highscore::save(100);
+    EXPECT_EQ(contents(), "100");
 }
 
 }  // namespace

@@ -1,11 +1,15 @@
 // The real program run as a user would run it where things are not as they should be: no
 // display, damaged or special asset files, an odd data directory. It must say what is
 // wrong and stop, or carry on unharmed; never hang, never run unseen.
+#include "tests/support/log_capture.h"
 #include "tests/support/program.h"
 #include "tests/support/scratch.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -16,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/file.h>  // flock: another program's hold on the save's lock
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -197,6 +202,110 @@ TEST(Program, AnEmptyOrRelativeDataHomeMeansTheDefaultUnderHome) {
             << program.output();
         fs::remove_all(dir);
     }
+}
+
+// A run played to a game over by the preloaded player, with 0 stored as the best, so that
+// the run's score is a new best to save. The data folder is made beforehand, for a test to
+// take the save's lock first.
+class GameOver : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = make_temp_dir(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        install_program(dir, {});
+        folder = dir / "data/quillora/varnok";
+        fs::create_directories(folder);
+        std::ofstream(folder / "highscore.txt") << "0";
+        std::ofstream(dir / "frames", std::ios::binary) << std::string(sizeof(std::uint64_t), '\0');
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    Environment player() const {
+        Environment environment;
+        environment.set.emplace_back("LD_PRELOAD", YOX_PLAY_TO_GAME_OVER);
+        environment.set.emplace_back("YOX_PLAY_FRAMES", (dir / "frames").string());
+        // gcc's AddressSanitizer wants its runtime first among the libraries; the player is.
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        environment.set.emplace_back("ASAN_OPTIONS", std::string(asan && *asan ? asan : "") +
+                                                         (asan && *asan ? ":" : "") +
+                                                         "verify_asan_link_order=0");
+        return environment;
+    }
+    std::uint64_t frames_shown() const {
+        std::ifstream in(dir / "frames", std::ios::binary);
+        std::uint64_t frames = 0;
+        in.read(reinterpret_cast<char*>(&frames), sizeof frames);
+        return frames;
+    }
+    // The warnings of the output that tell of a failed save.
+    static std::vector<std::string> failed_saves(const std::string& output) {
+        std::vector<std::string> messages;
+        for (const auto& [level, message] : test_support::log_entries(output))
+            if (level == "WARN " && message.rfind("Could not save best score", 0) == 0)
+                messages.push_back(message);
+        return messages;
+    }
+    std::vector<std::string> entries() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    // Waits for the run's save to fail and checks that the game then goes on drawing, saying
+    // so once, with the stored best unchanged and nothing left beside it, until SIGTERM ends
+    // it at once.
+    void expect_the_game_to_go_on(Program& program, const std::string& reason) {
+        // A check that fails on the way leaves no game running.
+        struct Reaper {
+            explicit Reaper(Program& running) : program(running) {}
+            ~Reaper() {
+                if (!collected) program.kill_hard();
+            }
+            Program& program;
+            bool collected = false;
+        } reaper(program);
+        ASSERT_TRUE(test_support::wait_until([&] {
+            return !failed_saves(program.output()).empty() || program.has_ended();
+        })) << "no game over came:\n"
+            << program.output();
+        ASSERT_FALSE(program.has_ended()) << "the game ended:\n" << program.output();
+        const std::uint64_t frames = frames_shown();
+        EXPECT_TRUE(test_support::wait_until(
+            [&] { return frames_shown() > frames + 200 || program.has_ended(); }));
+        ASSERT_FALSE(program.has_ended()) << "the game ended:\n" << program.output();
+        const std::vector<std::string> failed = failed_saves(program.output());
+        ASSERT_EQ(failed.size(), 1u) << program.output();
+        EXPECT_EQ(failed[0], "Could not save best score " + (folder / "highscore.txt").string() +
+                                 ": " + reason);
+        EXPECT_EQ(read_bytes(folder / "highscore.txt"), "0");
+        EXPECT_EQ(entries(), (std::vector<std::string>{"highscore.txt", "highscore.txt.lock"}));
+        program.terminate();
+        const std::optional<int> status = program.wait();
+        reaper.collected = status.has_value();
+        ASSERT_TRUE(status.has_value()) << "SIGTERM did not end the game";
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << program.output();
+    }
+
+    fs::path dir, folder;
+};
+
+// Another program holding the save's lock for good: the game gives the save up and goes on.
+TEST_F(GameOver, ALockHeldElsewhereNeverHoldsTheGame) {
+    const fs::path lock_path = folder / "highscore.txt.lock";
+    const int holder = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    Program program(dir / "varnok", dir, dir / "data", {}, player());
+    expect_the_game_to_go_on(program,
+                             lock_path.string() + ": held by another process for over a second");
+    ::close(holder);
+}
+
+// Under `ulimit -f 0` the save's write fails with its reason instead of ending the game.
+TEST_F(GameOver, AFileSizeLimitFailsTheSaveAndTheGameGoesOn) {
+    Program program(dir / "varnok", dir, dir / "data", {}, player(), rlim_t{0});
+    expect_the_game_to_go_on(program, "File too large");
 }
 
 }  // namespace

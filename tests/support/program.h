@@ -6,6 +6,7 @@
 #include "tests/support/scratch.h"
 #include "tests/support/wait.h"
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -15,10 +16,13 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/resource.h>  // a file-size limit for the child
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -32,15 +36,32 @@ struct Environment {
 
 class Program {
 public:
+    // Under a file-size limit (RLIMIT_FSIZE, in bytes) the child's output goes through a pipe,
+    // which the limit does not cover, into the log.
     Program(const std::filesystem::path& executable, const std::filesystem::path& working_dir,
             const std::filesystem::path& data_home, const std::vector<std::string>& arguments = {},
-            const Environment& environment = {})
+            const Environment& environment = {},
+            std::optional<rlim_t> file_size_limit = std::nullopt)
         : log_path(working_dir / "program.log") {
+        int output_pipe[2] = {-1, -1};
+        if (file_size_limit && ::pipe2(output_pipe, O_CLOEXEC) != 0) output_pipe[1] = -1;
         pid = ::fork();
-        if (pid != 0) return;
-        const int out = ::open(log_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (pid != 0) {
+            if (output_pipe[0] >= 0) {
+                ::close(output_pipe[1]);
+                drain = std::thread([this, from = output_pipe[0]] { copy_to_log(from); });
+            }
+            return;
+        }
+        const int out = output_pipe[1] >= 0
+                            ? output_pipe[1]
+                            : ::open(log_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         ::dup2(out, 1);
         ::dup2(out, 2);
+        if (file_size_limit) {
+            const rlimit limit{*file_size_limit, *file_size_limit};
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(122);
+        }
         if (::chdir(working_dir.c_str()) != 0) ::_exit(120);
         ::setenv("XDG_DATA_HOME", data_home.c_str(), 1);
         for (const auto& [name, value] : environment.set) ::setenv(name.c_str(), value.c_str(), 1);
@@ -51,6 +72,13 @@ public:
         ::execv(executable.c_str(), argv.data());
         ::_exit(121);
     }
+
+    ~Program() {
+        stop_drain = true;
+        if (drain.joinable()) drain.join();
+    }
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
 
     // The raw wait status, or nothing when the program is still running after the timeout.
     std::optional<int> wait(std::chrono::milliseconds timeout = hang_limit) {
@@ -76,11 +104,22 @@ public:
         return there;
     }
 
-    void terminate() { ::kill(pid, SIGTERM); }
+    // Never without a child: kill(-1, ...) would reach every process of the user.
+    void terminate() {
+        if (pid > 0) ::kill(pid, SIGTERM);
+    }
     void kill_hard() {
+        if (pid <= 0) return;
         ::kill(pid, SIGKILL);
         int status = 0;
         ::waitpid(pid, &status, 0);
+    }
+
+    // Whether the program has ended, leaving its status to be collected.
+    bool has_ended() const {
+        siginfo_t info{};
+        return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+               info.si_pid == pid;
     }
 
     std::string output() const {
@@ -91,15 +130,26 @@ public:
     }
 
 private:
-    // Whether the program has ended, leaving its status to be collected.
-    bool has_ended() const {
-        siginfo_t info{};
-        return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-               info.si_pid == pid;
+    // Copies the child's output from the pipe into the log until the child and all it
+    // started have closed it, or the Program goes.
+    void copy_to_log(int from) {
+        const int to = ::open(log_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        char buffer[4096];
+        while (!stop_drain) {
+            pollfd ready{from, POLLIN, 0};
+            if (::poll(&ready, 1, 100) <= 0) continue;
+            const ssize_t got = ::read(from, buffer, sizeof buffer);
+            if (got <= 0) break;
+            if (::write(to, buffer, static_cast<std::size_t>(got)) != got) break;
+        }
+        ::close(to);
+        ::close(from);
     }
 
     std::filesystem::path log_path;
     pid_t pid = -1;
+    std::thread drain;
+    std::atomic<bool> stop_drain{false};
 };
 
 // A fresh folder of the test's own, by its full path.
