@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>  // D-Bus, beneath SDL2's drivers, leaks what it allocates
+#endif
+
 namespace {
 
 constexpr SDL_WindowFlags known_flags = SDL_WINDOW_FULLSCREEN | SDL_WINDOW_OPENGL |
@@ -184,7 +188,12 @@ TEST(VideoDriver, ANamedDisplayThatCannotBeOpenedIsNamedInTheError) {
     ::unsetenv("SDL_VIDEODRIVER");
     ::unsetenv("WAYLAND_DISPLAY");
     ::setenv("DISPLAY", ":987", 1);  // no X server listens there
-    EXPECT_FALSE(SDL_Init(SDL_INIT_VIDEO));
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        const __lsan::ScopedDisabler dbus_leaks;  // D-Bus keeps what the drivers' tries allocate
+#endif
+        EXPECT_FALSE(SDL_Init(SDL_INIT_VIDEO));
+    }
     EXPECT_STREQ(SDL_GetError(), "No display available: DISPLAY=:987 could not be opened");
     EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
     ::unsetenv("DISPLAY");
