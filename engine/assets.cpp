@@ -261,6 +261,12 @@ public:
                 fail(lock_path, std::strerror(errno));
                 return;
             }
+            // A quit asked for meanwhile (the window closed, SIGTERM) is not kept waiting.
+            SDL_PumpEvents();
+            if (SDL_HasEvent(SDL_EVENT_QUIT)) {
+                fail(lock_path, "given up, the program is quitting");
+                return;
+            }
             if (std::chrono::steady_clock::now() >= until) {
                 fail(lock_path, "held by another process for over a second");
                 return;

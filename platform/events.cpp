@@ -434,6 +434,19 @@ bool SDL_PushEvent(SDL_Event* event) {
 
 void SDL_PumpEvents() { ::SDL_PumpEvents(); }
 
+bool SDL_HasEvent(Uint32 type) {
+    for (const SDL_Event& event : reconciled)
+        if (event.type == type) return true;
+    const int count =
+        ::SDL_PeepEvents(nullptr, 0, ::SDL_PEEKEVENT, ::SDL_FIRSTEVENT, ::SDL_LASTEVENT);
+    if (count <= 0) return false;
+    std::vector<::SDL_Event> queued(static_cast<std::size_t>(count));
+    const int peeked =
+        ::SDL_PeepEvents(queued.data(), count, ::SDL_PEEKEVENT, ::SDL_FIRSTEVENT, ::SDL_LASTEVENT);
+    return std::any_of(queued.begin(), queued.begin() + std::max(peeked, 0),
+                       [type](const ::SDL_Event& e) { return counterpart_type(e) == type; });
+}
+
 void SDL_FlushEvents(Uint32 min_type, Uint32 max_type) {
     TypeRange range{min_type, max_type};
     ::SDL_FilterEvents(keep_outside_range, &range);

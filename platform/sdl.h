@@ -489,6 +489,8 @@ union SDL_Event {
 bool SDL_PollEvent(SDL_Event* event);
 bool SDL_PushEvent(SDL_Event* event);
 void SDL_PumpEvents();
+// Whether an event of the type waits in the queue; the queue is left as it is.
+bool SDL_HasEvent(Uint32 type);
 void SDL_FlushEvents(Uint32 min_type, Uint32 max_type);
 // Window coordinates in the event become the renderer's (logical) coordinates.
 bool SDL_ConvertEventToRenderCoordinates(SDL_Renderer* renderer, SDL_Event* event);

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>  // SIGTERM, as a desktop or a script ends the game
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -182,6 +183,38 @@ TEST_F(SaveFiles, AnUpdateGivesUpOnALockHeldByAnotherSaver) {
     ::close(holder);
     EXPECT_TRUE(update_save("quillora", "test", "score.txt", 16, replace)) << SDL_GetError();
     EXPECT_EQ(contents("score.txt"), "2");
+}
+
+// A quit asked for while the lock is held elsewhere ends the wait there and then, and stays
+// in the queue for the game to act on: SIGTERM, as SDL turns it into a quit, and a closed
+// window alike.
+TEST_F(SaveFiles, AQuitEndsTheWaitForAHeldLock) {
+    ASSERT_TRUE(write_save("quillora", "test", "score.txt", "1"));
+    const std::string lock_path = get_save_path("quillora", "test") + "score.txt.lock";
+    const int holder = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    ASSERT_TRUE(SDL_Init(SDL_INIT_VIDEO)) << SDL_GetError();
+    const auto replace = [](const SaveFile&) -> std::optional<std::string> { return "2"; };
+    for (const bool by_signal : {true, false}) {
+        SCOPED_TRACE(by_signal ? "SIGTERM" : "a quit event");
+        if (by_signal) {
+            ASSERT_EQ(::raise(SIGTERM), 0);
+        } else {
+            SDL_Event quit{};
+            quit.type = SDL_EVENT_QUIT;
+            ASSERT_TRUE(SDL_PushEvent(&quit)) << SDL_GetError();
+        }
+        EXPECT_FALSE(update_save("quillora", "test", "score.txt", 16, replace));
+        EXPECT_EQ(SDL_GetError(), lock_path + ": given up, the program is quitting");
+        SDL_Event event{};
+        bool quit_waits = false;
+        while (SDL_PollEvent(&event)) quit_waits = quit_waits || event.type == SDL_EVENT_QUIT;
+        EXPECT_TRUE(quit_waits);
+    }
+    EXPECT_EQ(contents("score.txt"), "1");
+    SDL_Quit();
+    ::close(holder);
 }
 
 // A link planted as the lock file is refused, not followed: nothing is made where it points.

@@ -20,7 +20,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sys/file.h>  // flock: another program's hold on the save's lock
+#include <sys/file.h>     // flock: another program's hold on the save's lock
+#include <sys/inotify.h>  // the moment the save opens its lock
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -244,6 +245,15 @@ protected:
                 messages.push_back(message);
         return messages;
     }
+    // A check that fails on the way leaves no game running.
+    struct Reaper {
+        explicit Reaper(Program& running) : program(running) {}
+        ~Reaper() {
+            if (!collected) program.kill_hard();
+        }
+        Program& program;
+        bool collected = false;
+    };
     std::vector<std::string> entries() const {
         std::vector<std::string> names;
         for (const auto& entry : fs::directory_iterator(folder))
@@ -256,15 +266,7 @@ protected:
     // so once, with the stored best unchanged and nothing left beside it, until SIGTERM ends
     // it at once.
     void expect_the_game_to_go_on(Program& program, const std::string& reason) {
-        // A check that fails on the way leaves no game running.
-        struct Reaper {
-            explicit Reaper(Program& running) : program(running) {}
-            ~Reaper() {
-                if (!collected) program.kill_hard();
-            }
-            Program& program;
-            bool collected = false;
-        } reaper(program);
+        Reaper reaper(program);
         ASSERT_TRUE(test_support::wait_until([&] {
             return !failed_saves(program.output()).empty() || program.has_ended();
         })) << "no game over came:\n"
@@ -299,6 +301,46 @@ TEST_F(GameOver, ALockHeldElsewhereNeverHoldsTheGame) {
     Program program(dir / "varnok", dir, dir / "data", {}, player());
     expect_the_game_to_go_on(program,
                              lock_path.string() + ": held by another process for over a second");
+    ::close(holder);
+}
+
+// SIGTERM while the save waits for a lock held elsewhere ends that wait and the game: the
+// save gives up at once, saying why, rather than at the end of its patience.
+TEST_F(GameOver, SigtermWhileTheSaveWaitsForTheLockEndsTheGame) {
+    const fs::path lock_path = folder / "highscore.txt.lock";
+    const int holder = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    // Only a save opens the lock file: its opening is the moment the save starts to wait.
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, folder.c_str(), IN_OPEN), 0);
+    const auto lock_opened = [watch] {
+        alignas(inotify_event) char buffer[4096];
+        const ssize_t got = ::read(watch, buffer, sizeof buffer);
+        for (ssize_t at = 0; at < got;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            if (event->len > 0 && std::string(event->name) == "highscore.txt.lock") return true;
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+        return false;
+    };
+    Program program(dir / "varnok", dir, dir / "data", {}, player());
+    Reaper reaper(program);
+    ASSERT_TRUE(test_support::wait_until([&] { return lock_opened() || program.has_ended(); }))
+        << program.output();
+    ASSERT_FALSE(program.has_ended()) << "the game ended:\n" << program.output();
+    program.terminate();
+    const std::optional<int> status = program.wait();
+    reaper.collected = status.has_value();
+    ASSERT_TRUE(status.has_value()) << "SIGTERM did not end the game";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << program.output();
+    const std::vector<std::string> failed = failed_saves(program.output());
+    ASSERT_EQ(failed.size(), 1u) << program.output();
+    EXPECT_EQ(failed[0], "Could not save best score " + (folder / "highscore.txt").string() + ": " +
+                             lock_path.string() + ": given up, the program is quitting");
+    EXPECT_EQ(read_bytes(folder / "highscore.txt"), "0");
+    ::close(watch);
     ::close(holder);
 }
 
