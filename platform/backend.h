@@ -76,6 +76,10 @@ int open_regular_file(const char* path, int flags, long long* size);
 // The whole of the regular file at `path`, as SDL_LoadFile gives it, refused unread when it
 // holds more than `max_size` bytes; null with the reason as the error otherwise.
 void* load_regular_file(const char* path, std::size_t max_size, std::size_t* datasize);
+// The same for a file already open (from open_regular_file), whose descriptor it closes.
+void* load_open_file(int fd, std::size_t max_size, std::size_t* datasize);
+// A stream over an open descriptor, which closing the stream closes.
+SDL_IOStream* stream_from_descriptor(int fd);
 
 // Sends the fills the window's renderer still holds, before SDL2 sees the window change.
 void flush_window_fills(SDL_Window* window);

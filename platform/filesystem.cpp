@@ -12,11 +12,11 @@ namespace sdl3 {
 
 namespace detail {
 
-void* load_regular_file(const char* path, std::size_t max_size, std::size_t* datasize) {
-    // The stream refuses what is not a regular file; the read stops at the size the file
-    // had when opened, so a file that keeps growing cannot keep it going.
-    SDL_IOStream* stream = SDL_IOFromFile(path, "rb");
-    if (!stream) return nullptr;
+namespace {
+
+// The stream's file whole, read to the size it had when this began, so that a file that keeps
+// growing cannot keep the read going; the stream is closed.
+void* load_stream(SDL_IOStream* stream, std::size_t max_size, std::size_t* datasize) {
     const Sint64 size = SDL_GetIOSize(stream);
     if (size >= 0 && static_cast<Uint64>(size) > max_size) {
         SDL_CloseIO(stream);
@@ -48,6 +48,18 @@ void* load_regular_file(const char* path, std::size_t max_size, std::size_t* dat
     data[read] = '\0';
     if (datasize) *datasize = read;
     return data;
+}
+
+}  // namespace
+
+void* load_regular_file(const char* path, std::size_t max_size, std::size_t* datasize) {
+    // The stream refuses what is not a regular file.
+    SDL_IOStream* stream = SDL_IOFromFile(path, "rb");
+    return stream ? load_stream(stream, max_size, datasize) : nullptr;
+}
+
+void* load_open_file(int fd, std::size_t max_size, std::size_t* datasize) {
+    return load_stream(stream_from_descriptor(fd), max_size, datasize);
 }
 
 }  // namespace detail

@@ -17,7 +17,7 @@
 
 #include <fcntl.h>     // O_RDONLY
 #include <sys/stat.h>  // a file's identity, to share its bytes
-#include <unistd.h>    // access, close
+#include <unistd.h>    // close
 
 namespace sdl3 {
 
@@ -126,10 +126,7 @@ std::shared_ptr<const FontFile> read_font_file(const char* path) {
     }
     struct stat info {};
     FileIdentity identity;
-    // Opened again by this name, the descriptor gives the very file it holds; without /proc
-    // the path is read, and its bytes are not shared.
-    const std::string own_name = "/proc/self/fd/" + std::to_string(fd);
-    const bool known = ::fstat(fd, &info) == 0 && ::access(own_name.c_str(), R_OK) == 0;
+    const bool known = ::fstat(fd, &info) == 0;
     if (known) {
         identity = {info.st_dev, info.st_ino, info.st_size, info.st_mtim.tv_sec,
                     info.st_mtim.tv_nsec};
@@ -142,9 +139,7 @@ std::shared_ptr<const FontFile> read_font_file(const char* path) {
         }
     }
     auto file = std::make_shared<FontFile>();
-    file->data = detail::load_regular_file(known ? own_name.c_str() : path, max_font_file_bytes,
-                                           &file->size);
-    ::close(fd);
+    file->data = detail::load_open_file(fd, max_font_file_bytes, &file->size);
     if (!file->data) return nullptr;
     if (file->size == 0) {
         detail::fail("Font file is empty");

@@ -56,6 +56,8 @@ int open_regular_file(const char* path, int flags, long long* size) {
     return fd;
 }
 
+SDL_IOStream* stream_from_descriptor(int fd) { return new SDL_IOStream{fd}; }
+
 }  // namespace detail
 
 SDL_IOStream* SDL_IOFromFile(const char* path, const char* mode) {
@@ -75,7 +77,7 @@ SDL_IOStream* SDL_IOFromFile(const char* path, const char* mode) {
         detail::fail(errno == ENODEV ? "not a regular file" : std::strerror(errno));
         return nullptr;
     }
-    return new SDL_IOStream{fd};
+    return detail::stream_from_descriptor(fd);
 }
 
 Sint64 SDL_GetIOSize(SDL_IOStream* stream) {
