@@ -79,6 +79,13 @@ void push_motion(Uint32 window, int x, int y) {
     push(event);
 }
 
+// Both names of open(2) lead here; the mode is there only when the flags create a file.
+int note_and_open(const char* name, const char* path, int flags, va_list arguments) {
+    const mode_t mode = (flags & (O_CREAT | O_TMPFILE)) != 0 ? va_arg(arguments, mode_t) : 0;
+    note_open(path, flags);
+    return next<int (*)(const char*, int, ...)>(name)(path, flags, mode);
+}
+
 }  // namespace
 
 extern "C" {
@@ -118,23 +125,19 @@ void SDL_RenderPresent(SDL_Renderer* renderer) {
 }
 
 int open(const char* path, int flags, ...) {
-    static const auto real = next<int (*)(const char*, int, ...)>("open");
     va_list arguments;
     va_start(arguments, flags);
-    const mode_t mode = (flags & (O_CREAT | O_TMPFILE)) != 0 ? va_arg(arguments, mode_t) : 0;
+    const int fd = note_and_open("open", path, flags, arguments);
     va_end(arguments);
-    note_open(path, flags);
-    return real(path, flags, mode);
+    return fd;
 }
 
 int open64(const char* path, int flags, ...) {
-    static const auto real = next<int (*)(const char*, int, ...)>("open64");
     va_list arguments;
     va_start(arguments, flags);
-    const mode_t mode = (flags & (O_CREAT | O_TMPFILE)) != 0 ? va_arg(arguments, mode_t) : 0;
+    const int fd = note_and_open("open64", path, flags, arguments);
     va_end(arguments);
-    note_open(path, flags);
-    return real(path, flags, mode);
+    return fd;
 }
 
 }  // extern "C"
