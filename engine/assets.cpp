@@ -192,14 +192,9 @@ SaveFile inspect_file(const std::string& path, std::size_t max_size) {
                            ? "larger than " + std::to_string(max_size >> 20) + " MiB"
                            : "larger than " + std::to_string(max_size >> 10) + " KiB";
     } else {
-        // A read that fails or ends early is never taken for a shorter file.
         file.data.resize(static_cast<std::size_t>(size));
-        const std::size_t read = SDL_ReadIO(stream, file.data.data(), file.data.size());
-        if (read < file.data.size()) {
-            file.problem = SDL_GetIOStatus(stream) == SDL_IO_STATUS_ERROR
-                               ? std::string(SDL_GetError())
-                               : "shrank while it was read: " + std::to_string(read) + " of " +
-                                     std::to_string(size) + " bytes";
+        if (!util::read_whole(stream, file.data)) {
+            file.problem = SDL_GetError();
             file.data.clear();
         }
     }

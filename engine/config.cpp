@@ -2,6 +2,7 @@
 
 #include "engine/internal.h"
 #include "engine/log.h"
+#include "engine/util.h"
 #include "platform/sdl.h"
 
 #include <cerrno>
@@ -60,16 +61,8 @@ std::optional<std::string> read_file(const std::string& path) {
     if (size > static_cast<std::int64_t>(MAX_FILE_SIZE)) {
         SDL_SetError("larger than 1 MiB");
     } else if (size >= 0) {
-        // A read that fails or ends early is never taken for a shorter file.
         text.emplace(static_cast<std::size_t>(size), '\0');
-        const std::size_t read = SDL_ReadIO(stream, text->data(), text->size());
-        if (read < text->size()) {
-            if (SDL_GetIOStatus(stream) != SDL_IO_STATUS_ERROR)
-                SDL_SetError(("shrank while it was read: " + std::to_string(read) + " of " +
-                              std::to_string(size) + " bytes")
-                                 .c_str());
-            text.reset();
-        }
+        if (!util::read_whole(stream, *text)) text.reset();
     }
     SDL_CloseIO(stream);
     return text;

@@ -100,4 +100,14 @@ bool open_url(const std::string& url) {
     return false;
 }
 
+bool read_whole(SDL_IOStream* stream, std::string& data) {
+    const std::size_t read = SDL_ReadIO(stream, data.data(), data.size());
+    if (read == data.size()) return true;
+    if (SDL_GetIOStatus(stream) != SDL_IO_STATUS_ERROR)
+        SDL_SetError(("shrank while it was read: " + std::to_string(read) + " of " +
+                      std::to_string(data.size()) + " bytes")
+                         .c_str());
+    return false;
+}
+
 }  // namespace yox::util

@@ -22,5 +22,9 @@ Vec2<int> get_text_size(const std::shared_ptr<TTF_Font>& font, std::string_view 
 // Also releases the fonts that only the cache's keys still held.
 void clear_text_size_cache();
 bool open_url(const std::string& url);
+// Fills `data`, sized to what the stream's file holds, from the stream; false with the reason
+// in SDL_GetError when the read fails or ends early, so that a cut file never passes for a
+// shorter one.
+bool read_whole(SDL_IOStream* stream, std::string& data);
 
 }  // namespace yox::util
