@@ -351,28 +351,36 @@ double longest_quiet_stretch(const Wav& w, double db) {
     return static_cast<double>(std::min(widest, blocks) * block) / 44100;
 }
 
-// The loop keeps playing all the way round: no half second anywhere in it, the seam included,
-// falls quieter than −45 dBFS, as bars the arrangement never filled would.
+// The loop keeps playing all the way round, the seam included: no half second falls quieter
+// than −45 dBFS, as bars the arrangement never filled would, and no twentieth of a second
+// quieter than −35 dBFS, which is heard as a stutter once a loop.
 TEST(Music, HasNoSilentStretch) {
     const Wav& w = music();
     ASSERT_EQ(w.channels, 2);
     EXPECT_LE(longest_quiet_stretch(w, -45), 0.5) << "seconds below -45 dBFS";
+    EXPECT_LE(longest_quiet_stretch(w, -35), 0.05) << "seconds below -35 dBFS";
 }
 
 // The measure itself, on made-up loops: a gap in the middle and one split by the seam.
 TEST(Music, QuietStretchesAreMeasuredAcrossTheSeam) {
     struct Case {
         std::size_t gap_start, gap_frames;
-        double seconds;
+        double db, seconds;
     };
-    const Case cases[] = {{44100, 44100, 1.0}, {4 * 44100 - 22050, 44100, 1.0}, {0, 0, 0.0}};
+    // The short gaps are six 10 ms blocks, one past the −35 dBFS limit.
+    const Case cases[] = {{44100, 44100, -45, 1.0},
+                          {4 * 44100 - 22050, 44100, -45, 1.0},
+                          {0, 0, -45, 0.0},
+                          {44100, 2646, -35, 0.06},
+                          {4 * 44100 - 1323, 2646, -35, 0.06}};
     for (const Case& c : cases) {
         Wav w;
         w.channels = 2;
         w.data.assign(std::size_t{2} * 4 * 44100, 3000);  // −21 dBFS
         for (std::size_t f = c.gap_start; f < c.gap_start + c.gap_frames; ++f)
             w.data[2 * (f % w.frames())] = w.data[2 * (f % w.frames()) + 1] = 10;
-        EXPECT_NEAR(longest_quiet_stretch(w, -45), c.seconds, 0.021) << c.gap_start;
+        EXPECT_NEAR(longest_quiet_stretch(w, c.db), c.seconds, 0.005)
+            << c.gap_start << " at " << c.db << " dBFS";
     }
 }
 

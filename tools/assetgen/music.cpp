@@ -21,7 +21,7 @@ struct Chord {
 constexpr Chord Am{9, true}, F{5, false}, C{0, false}, G{7, false}, Em{4, true}, Dm{2, true},
     E{4, false};
 
-enum class Drums { NONE, HATS, FULL, DRIVE, SPARSE, BUILD, FILL, BREAK };
+enum class Drums { NONE, HATS, FULL, DRIVE, SPARSE, BUILD, FILL };
 
 struct Bar {
     Chord chord;
@@ -116,9 +116,9 @@ std::vector<Bar> make_song() {
     song.push_back({F, rest, nullptr, drive, 1, Drums::FULL, true});
     song.push_back({G, "D5 - G5 - B5 - D6 -", nullptr, drive, 1, Drums::FULL, false});
     song.push_back({E, "B4 - - - E5 - - -", nullptr, drive, 1, Drums::FULL, false});
-    // The last beat is a break: every tail dies out before the seam, so the loop starts from
-    // silence.
-    song.push_back({E, "G#5 - - - B5 - . .", nullptr, "0 0 12 0 7 0 . .", 0, Drums::BREAK, false});
+    // The last bar leads into the first: the arpeggio runs on into the intro's, the bass walks
+    // up to its A and a snare fill takes the ear over the seam.
+    song.push_back({E, "G#5 - - - B5 - - -", nullptr, "0 0 12 0 7 0 2 4", 1, Drums::FILL, false});
     return song;
 }
 
@@ -215,11 +215,6 @@ void add_drums(std::vector<Note>& out, Drums d, std::size_t at) {
             add_hits(out, "x.....x.x.......", at, Voice::KICK, 0);
             add_hits(out, "....x...x.xxoxxx", at, Voice::SNARE, 0.1f);
             hats("x.o.x.o.........");
-            break;
-        case Drums::BREAK:
-            add_hits(out, "x.....x.x.......", at, Voice::KICK, 0);
-            add_hits(out, "....x...x.xx....", at, Voice::SNARE, 0.1f);
-            hats("x.x.x.x.......oo");
             break;
         case Drums::NONE:
             break;
@@ -448,7 +443,12 @@ void render_note(Mix& mix, const Note& n, std::uint32_t seed) {
 Samples make_music() {
     const std::vector<Bar> song = make_song();
     Mix mix{song.size() * BAR};
-    const std::vector<Note> notes = sequence(song);
+    std::vector<Note> notes = sequence(song);
+    // A note held up to the seam is let go early enough for its release to end there: the first
+    // sample, which starts the music cold, stays near silence.
+    for (Note& n : notes)
+        if (!is_drum(n.voice) && n.start + n.length == mix.length)
+            n.length -= static_cast<std::size_t>(patch_of(n.voice).release * RATE);
     std::uint32_t seed = 1;
     for (const Note& n : notes) render_note(mix, n, seed++);
     // Remove the mean of each channel (no DC at the loop seam either), then set the peak.
