@@ -1,11 +1,14 @@
 #include "platform/backend.h"
 
+#include <csetjmp>  // libpng leaves a failed read by a long jump back to its caller
+#include <cstdio>   // snprintf
+#include <cstring>  // memcpy
 #include <string>
 #include <string_view>
 
 #include <SDL_image.h>
 
-#include <png.h>  // PNGs are read by libpng's own simplified reader, which keeps its words
+#include <png.h>  // PNGs are read by libpng's full reader, with handlers of the layer's own
 
 namespace sdl3 {
 namespace {
@@ -137,32 +140,88 @@ bool read_header(::SDL_RWops* source, Header* header) {
     return read || detail::fail("Image header is damaged");
 }
 
-// SDL2_image reads PNGs through libpng's full reader, which prints its warnings and errors
-// on the standard error stream and leaves only "Error reading the PNG file." to tell. The
-// simplified reader keeps both to itself: a damaged file gives one message, with the cause.
-// Pictures come as SDL2_image gave them, 8 bits a channel, with alpha where the file has any;
-// 16-bit samples are taken as sRGB, as SDL2_image took them.
-::SDL_Surface* decode_png(const void* data, std::size_t size) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    ::SDL_Surface* surface = nullptr;
-    if (::png_image_begin_read_from_memory(&image, data, size) != 0) {
-        image.flags |= PNG_IMAGE_FLAG_16BIT_sRGB;
-        const bool alpha = (image.format & PNG_FORMAT_FLAG_ALPHA) != 0;
-        image.format = alpha ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
-        surface = ::SDL_CreateRGBSurfaceWithFormat(
-            0, static_cast<int>(image.width), static_cast<int>(image.height), alpha ? 32 : 24,
-            alpha ? ::SDL_PIXELFORMAT_RGBA32 : ::SDL_PIXELFORMAT_RGB24);
-        if (!surface) {
-            ::png_image_free(&image);
-            return nullptr;
-        }
-        if (::png_image_finish_read(&image, nullptr, surface->pixels, surface->pitch, nullptr) != 0)
-            return surface;
-        ::SDL_FreeSurface(surface);
+// What libpng's callbacks share with the read. libpng leaves a failed read by a long jump
+// over every frame between, so this is plain data, and so is the frame the jump lands in.
+struct PngRead {
+    const Uint8* data;
+    std::size_t size, at;
+    ::SDL_Surface* surface;
+    png_bytep* rows;
+    char cause[160];
+};
+
+void read_png_bytes(png_structp png, png_bytep out, std::size_t count) {
+    auto* read = static_cast<PngRead*>(::png_get_io_ptr(png));
+    if (count > read->size - read->at) ::png_error(png, "Read past the end of the file");
+    std::memcpy(out, read->data + read->at, count);
+    read->at += count;
+}
+
+// SDL2_image leaves libpng's own handlers, which print on the standard error stream and
+// leave only "Error reading the PNG file." to tell. These keep the cause and print nothing.
+void keep_png_error(png_structp png, png_const_charp message) {
+    auto* read = static_cast<PngRead*>(::png_get_error_ptr(png));
+    std::snprintf(read->cause, sizeof read->cause, "%s", message);
+    ::png_longjmp(png, 1);
+}
+
+void drop_png_warning(png_structp, png_const_charp) {}
+
+// The chunks that could ask for colour management are passed over unread: a picture comes
+// as the samples it stores, as SDL2_image gives it, whatever gamma or profile it names.
+constexpr png_byte colour_chunks[] = "gAMA\0cHRM\0sRGB\0iCCP";
+
+// Runs libpng's full reader into a new surface, left in `read` for the caller to keep or
+// free. Everything libpng may jump out of runs here.
+bool run_png_read(png_structp png, png_infop info, PngRead* read) {
+    if (setjmp(png_jmpbuf(png)) != 0) return false;
+    ::png_set_read_fn(png, read, read_png_bytes);
+    ::png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, colour_chunks, 4);
+    ::png_read_info(png, info);
+    ::png_set_expand(png);  // palettes to RGB, gray below 8 bits to 0-255, tRNS to alpha
+    ::png_set_scale_16(png);
+    ::png_set_gray_to_rgb(png);
+    ::png_set_interlace_handling(png);
+    ::png_read_update_info(png, info);
+    const png_uint_32 w = ::png_get_image_width(png, info);
+    const png_uint_32 h = ::png_get_image_height(png, info);
+    const bool alpha = ::png_get_channels(png, info) == 4;
+    read->surface = ::SDL_CreateRGBSurfaceWithFormat(
+        0, static_cast<int>(w), static_cast<int>(h), alpha ? 32 : 24,
+        alpha ? ::SDL_PIXELFORMAT_RGBA32 : ::SDL_PIXELFORMAT_RGB24);
+    if (!read->surface) return false;
+    // The transformations above leave nothing else; a row that would not fit is never read.
+    if (::png_get_rowbytes(png, info) != std::size_t{w} * (alpha ? 4 : 3))
+        ::png_error(png, "Unexpected pixel layout");
+    read->rows = static_cast<png_bytep*>(::SDL_malloc(h * sizeof(png_bytep)));
+    if (!read->rows) {
+        ::SDL_OutOfMemory();
+        return false;
     }
-    detail::fail((std::string("PNG file is damaged: ") + image.message).c_str());
-    ::png_image_free(&image);
+    const auto pitch = static_cast<std::size_t>(read->surface->pitch);
+    for (png_uint_32 y = 0; y < h; ++y)
+        read->rows[y] = static_cast<png_bytep>(read->surface->pixels) + y * pitch;
+    ::png_read_image(png, read->rows);
+    return true;
+}
+
+// Pictures come 8 bits a channel, with alpha where the file has any: 16-bit samples brought
+// to 8 with rounding, interlaced ones as their plain form. What follows the pixels is not
+// read, as SDL2_image does not read it: the chunks were all seen to lie within the file.
+::SDL_Surface* decode_png(const void* data, std::size_t size) {
+    PngRead read{static_cast<const Uint8*>(data), size, 0, nullptr, nullptr, {}};
+    png_structp png =
+        ::png_create_read_struct(PNG_LIBPNG_VER_STRING, &read, keep_png_error, drop_png_warning);
+    png_infop info = png ? ::png_create_info_struct(png) : nullptr;
+    if (!info) ::SDL_OutOfMemory();
+    const bool decoded = info && run_png_read(png, info, &read);
+    ::png_destroy_read_struct(&png, &info, nullptr);
+    ::SDL_free(static_cast<void*>(read.rows));
+    if (decoded) return read.surface;
+    ::SDL_FreeSurface(read.surface);
+    // Without a cause, SDL's error says what could not be had.
+    if (read.cause[0] != '\0')
+        detail::fail((std::string("PNG file is damaged: ") + read.cause).c_str());
     return nullptr;
 }
 

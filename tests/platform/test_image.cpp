@@ -4,14 +4,21 @@
 #include "tests/support/scratch.h"
 #include "tests/support/special_files.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include <png.h>  // the test pictures are written by libpng itself, kind by kind
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>  // Mesa's OpenGL driver leaks what it allocates
@@ -480,8 +487,7 @@ TEST_F(Image, AnEmptyPictureIsRefused) {
     }
 }
 
-// The game's own pictures decode to the very pixels SDL2_image gives them (none carries a
-// gamma for libpng's simplified reader to apply).
+// The game's own pictures decode to the very pixels SDL2_image gives them.
 TEST_F(Image, TheGamesPicturesDecodeAsSdl2ImageDecodesThem) {
     int pictures = 0;
     for (const auto& entry : std::filesystem::directory_iterator("assets/images")) {
@@ -514,5 +520,332 @@ TEST_F(Image, TheGamesPicturesDecodeAsSdl2ImageDecodesThem) {
     }
     EXPECT_GT(pictures, 10);
 }
+
+// Kinds of PNG written by libpng from known samples, each decoded and compared with them.
+enum class Extra { NONE, TRNS, GAMMA_1, GAMMA_HALF, SRGB, ICCP, CHRM };
+
+struct PngKind {
+    std::string name;
+    int colour;  // PNG_COLOR_TYPE_*
+    int depth;
+    bool interlaced;
+    Extra extra;
+    int w, h;
+};
+
+int channels_of(int colour) {
+    switch (colour) {
+        case PNG_COLOR_TYPE_GRAY_ALPHA:
+            return 2;
+        case PNG_COLOR_TYPE_RGB:
+            return 3;
+        case PNG_COLOR_TYPE_RGB_ALPHA:
+            return 4;
+        default:
+            return 1;  // gray, or a palette index
+    }
+}
+
+// Sample c of the i-th pixel at `depth` bits: the first pixel all zeros, the second all ones,
+// the rest mixed so that neighbours, channels and the two bytes of a 16-bit sample differ.
+unsigned sample_at(int i, int c, int depth) {
+    const unsigned top = (1u << depth) - 1;
+    if (i < 2) return i == 0 ? 0 : top;
+    std::uint32_t h = (unsigned(i) + 1) * 73856093u ^ (unsigned(c) + 1) * 83492791u;
+    h ^= h >> 13;
+    h *= 0x5bd1e995u;
+    h ^= h >> 15;
+    return h & top;
+}
+
+png_color palette_colour(int i) {
+    return {png_byte(i * 37 + 11), png_byte(i * 101 + 200), png_byte(255 - i * 29)};
+}
+
+// The first half of the palette (at least one entry) carries alpha, entry 0 fully clear.
+int palette_alphas(int depth) { return std::max(1, (1 << depth) / 2); }
+png_byte palette_alpha(int i) { return png_byte(i * 53); }
+
+// The tRNS key is the colour of the third pixel (or the last, in a smaller picture).
+int key_pixel(const PngKind& kind) { return std::min(2, kind.w * kind.h - 1); }
+
+// A monitor profile of no tags, for the colour space the kind needs.
+void make_icc_profile(bool gray, png_byte* profile) {
+    std::memset(profile, 0, 132);
+    const auto put = [&](int at, const std::string& bytes) {
+        std::memcpy(profile + at, bytes.data(), bytes.size());
+    };
+    put(0, be32(132));
+    put(8, be32(0x02100000));  // version 2.1
+    put(12, "mntr");
+    put(16, gray ? "GRAY" : "RGB ");
+    put(20, "XYZ ");
+    put(36, "acsp");
+    put(68, be32(0xF6D6) + be32(0x10000) + be32(0xD32D));  // the D50 illuminant
+}
+
+struct PngOut {
+    std::string bytes, warnings;
+};
+
+void append_png_bytes(png_structp png, png_bytep data, png_size_t size) {
+    static_cast<PngOut*>(::png_get_io_ptr(png))->bytes.append(reinterpret_cast<char*>(data), size);
+}
+void flush_png(png_structp) {}
+void keep_png_warning(png_structp png, png_const_charp message) {
+    static_cast<PngOut*>(::png_get_error_ptr(png))->warnings += message;
+}
+
+// Writes `kind` from `rows` (a byte a sample below 16 bits, two big-endian bytes at 16).
+// libpng leaves a failed write by a long jump, so this frame holds plain data only.
+bool write_png(const PngKind& kind, png_bytep* rows, PngOut* out) {
+    png_structp png =
+        ::png_create_write_struct(PNG_LIBPNG_VER_STRING, out, nullptr, keep_png_warning);
+    png_infop info = png ? ::png_create_info_struct(png) : nullptr;
+    if (!info || setjmp(png_jmpbuf(png)) != 0) {
+        ::png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    ::png_set_write_fn(png, out, append_png_bytes, flush_png);
+    ::png_set_IHDR(png, info, png_uint_32(kind.w), png_uint_32(kind.h), kind.depth, kind.colour,
+                   kind.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                   PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_color palette[256];
+    png_byte alphas[256];
+    png_byte profile[132];
+    if (kind.colour == PNG_COLOR_TYPE_PALETTE) {
+        for (int i = 0; i < 1 << kind.depth; ++i) palette[i] = palette_colour(i);
+        ::png_set_PLTE(png, info, palette, 1 << kind.depth);
+    }
+    png_color_16 key{};
+    const int k = key_pixel(kind);
+    switch (kind.extra) {
+        case Extra::NONE:
+            break;
+        case Extra::TRNS:
+            if (kind.colour == PNG_COLOR_TYPE_PALETTE) {
+                for (int i = 0; i < palette_alphas(kind.depth); ++i) alphas[i] = palette_alpha(i);
+                ::png_set_tRNS(png, info, alphas, palette_alphas(kind.depth), nullptr);
+                break;
+            }
+            key.gray = png_uint_16(sample_at(k, 0, kind.depth));
+            key.red = key.gray;
+            key.green = png_uint_16(sample_at(k, 1, kind.depth));
+            key.blue = png_uint_16(sample_at(k, 2, kind.depth));
+            ::png_set_tRNS(png, info, nullptr, 0, &key);
+            break;
+        case Extra::GAMMA_1:
+            ::png_set_gAMA_fixed(png, info, PNG_FP_1);
+            break;
+        case Extra::GAMMA_HALF:
+            ::png_set_gAMA_fixed(png, info, PNG_FP_1 / 2);
+            break;
+        case Extra::SRGB:
+            ::png_set_sRGB(png, info, PNG_sRGB_INTENT_PERCEPTUAL);
+            break;
+        case Extra::ICCP:
+            make_icc_profile((kind.colour & PNG_COLOR_MASK_COLOR) == 0, profile);
+            ::png_set_iCCP(png, info, "bare", PNG_COMPRESSION_TYPE_BASE, profile, 132);
+            break;
+        case Extra::CHRM:  // the primaries of BT.2020, far from sRGB's
+            ::png_set_cHRM(png, info, 0.3127, 0.3290, 0.708, 0.292, 0.170, 0.797, 0.131, 0.046);
+            break;
+    }
+    ::png_write_info(png, info);
+    if (kind.depth < 8) ::png_set_packing(png);
+    ::png_write_image(png, rows);
+    ::png_write_end(png, nullptr);
+    ::png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+// The file of `kind`, and the RGBA pixels it holds (at 16 bits, times 257).
+std::string write_png_kind(const PngKind& kind, std::vector<unsigned>* rgba) {
+    const int channels = channels_of(kind.colour);
+    const int bytes = kind.depth == 16 ? 2 : 1;
+    const unsigned top = (1u << kind.depth) - 1;
+    const bool palette = kind.colour == PNG_COLOR_TYPE_PALETTE;
+    // Gray below 8 bits comes scaled to 0-255; 16 bits stay as they are, for a check within 1.
+    const unsigned scale = palette ? 1 : kind.depth == 16 ? 1 : 255 / top;
+    const unsigned opaque = kind.depth == 16 ? 0xFFFF : 255;
+    std::vector<std::vector<png_byte>> rows(std::size_t(kind.h));
+    std::vector<png_bytep> row_pointers;
+    std::vector<unsigned> key;
+    for (int c = 0; c < channels; ++c) key.push_back(sample_at(key_pixel(kind), c, kind.depth));
+    rgba->clear();
+    for (int y = 0; y < kind.h; ++y) {
+        for (int x = 0; x < kind.w; ++x) {
+            std::vector<unsigned> samples;
+            for (int c = 0; c < channels; ++c) {
+                samples.push_back(sample_at(y * kind.w + x, c, kind.depth));
+                if (bytes == 2) rows[y].push_back(png_byte(samples.back() >> 8));
+                rows[y].push_back(png_byte(samples.back()));
+            }
+            if (palette) {
+                const png_color colour = palette_colour(int(samples[0]));
+                const bool clear =
+                    kind.extra == Extra::TRNS && int(samples[0]) < palette_alphas(kind.depth);
+                rgba->insert(rgba->end(), {colour.red, colour.green, colour.blue,
+                                           clear ? palette_alpha(int(samples[0])) : 255u});
+                continue;
+            }
+            const bool keyed = kind.extra == Extra::TRNS && samples == key;
+            const bool alpha = channels % 2 == 0;
+            const unsigned a = alpha ? samples.back() * scale : keyed ? 0 : opaque;
+            if (alpha) samples.pop_back();
+            if (samples.size() == 1) samples.resize(3, samples[0]);
+            for (const unsigned v : samples) rgba->push_back(v * scale);
+            rgba->push_back(a);
+        }
+        row_pointers.push_back(rows[y].data());
+    }
+    PngOut out;
+    if (!write_png(kind, row_pointers.data(), &out)) return {};
+    EXPECT_EQ(out.warnings, "");
+    return out.bytes;
+}
+
+// Every colour type at each of its depths, plain and interlaced; then transparency, colour
+// chunks, and opaque RGB at widths whose rows are no whole number of words.
+std::vector<PngKind> png_kinds() {
+    const struct {
+        const char* name;
+        int colour;
+        std::vector<int> depths;
+    } types[] = {
+        {"Gray", PNG_COLOR_TYPE_GRAY, {1, 2, 4, 8, 16}},
+        {"GrayAlpha", PNG_COLOR_TYPE_GRAY_ALPHA, {8, 16}},
+        {"Rgb", PNG_COLOR_TYPE_RGB, {8, 16}},
+        {"Rgba", PNG_COLOR_TYPE_RGB_ALPHA, {8, 16}},
+        {"Palette", PNG_COLOR_TYPE_PALETTE, {1, 2, 4, 8}},
+    };
+    std::vector<PngKind> kinds;
+    for (const auto& type : types) {
+        for (const int depth : type.depths) {
+            const std::string name = type.name + std::to_string(depth) + "Bit";
+            kinds.push_back({name, type.colour, depth, false, Extra::NONE, 13, 11});
+            kinds.push_back({name + "Interlaced", type.colour, depth, true, Extra::NONE, 13, 11});
+        }
+    }
+    const struct {
+        const char* name;
+        int colour, depth;
+    } keyed[] = {
+        {"Palette1Bit", PNG_COLOR_TYPE_PALETTE, 1}, {"Palette2Bit", PNG_COLOR_TYPE_PALETTE, 2},
+        {"Palette4Bit", PNG_COLOR_TYPE_PALETTE, 4}, {"Palette8Bit", PNG_COLOR_TYPE_PALETTE, 8},
+        {"Gray2Bit", PNG_COLOR_TYPE_GRAY, 2},       {"Gray8Bit", PNG_COLOR_TYPE_GRAY, 8},
+        {"Gray16Bit", PNG_COLOR_TYPE_GRAY, 16},     {"Rgb8Bit", PNG_COLOR_TYPE_RGB, 8},
+        {"Rgb16Bit", PNG_COLOR_TYPE_RGB, 16},
+    };
+    for (const auto& k : keyed) {
+        const std::string name = k.name + std::string("Trns");
+        kinds.push_back({name, k.colour, k.depth, false, Extra::TRNS, 13, 11});
+        kinds.push_back({name + "Interlaced", k.colour, k.depth, true, Extra::TRNS, 13, 11});
+    }
+    const struct {
+        const char* name;
+        Extra extra;
+    } chunks[] = {{"Gamma1", Extra::GAMMA_1},
+                  {"GammaHalf", Extra::GAMMA_HALF},
+                  {"Srgb", Extra::SRGB},
+                  {"Iccp", Extra::ICCP},
+                  {"Chrm", Extra::CHRM}};
+    for (const auto& chunk : chunks) {
+        kinds.push_back({std::string("Rgb8Bit") + chunk.name, PNG_COLOR_TYPE_RGB, 8, false,
+                         chunk.extra, 13, 11});
+        kinds.push_back({std::string("Gray8Bit") + chunk.name, PNG_COLOR_TYPE_GRAY, 8, false,
+                         chunk.extra, 13, 11});
+        kinds.push_back({std::string("Rgba16Bit") + chunk.name, PNG_COLOR_TYPE_RGB_ALPHA, 16, false,
+                         chunk.extra, 13, 11});
+        kinds.push_back({std::string("Palette8Bit") + chunk.name, PNG_COLOR_TYPE_PALETTE, 8, false,
+                         chunk.extra, 13, 11});
+    }
+    for (const auto& [w, h] :
+         std::vector<std::pair<int, int>>{{1, 1}, {2, 3}, {5, 4}, {7, 9}, {1, 300}, {301, 1}}) {
+        const std::string size = std::to_string(w) + "x" + std::to_string(h);
+        kinds.push_back({"Rgb8Bit" + size, PNG_COLOR_TYPE_RGB, 8, false, Extra::NONE, w, h});
+        kinds.push_back(
+            {"Rgb8BitInterlaced" + size, PNG_COLOR_TYPE_RGB, 8, true, Extra::NONE, w, h});
+    }
+    return kinds;
+}
+
+const char* chunk_of(Extra extra) {
+    switch (extra) {
+        case Extra::TRNS:
+            return "tRNS";
+        case Extra::GAMMA_1:
+        case Extra::GAMMA_HALF:
+            return "gAMA";
+        case Extra::SRGB:
+            return "sRGB";
+        case Extra::ICCP:
+            return "iCCP";
+        case Extra::CHRM:
+            return "cHRM";
+        case Extra::NONE:
+            break;
+    }
+    return "IHDR";
+}
+
+// A failure names the kind, not its bytes.
+void PrintTo(const PngKind& kind, std::ostream* out) { *out << kind.name; }
+
+class PngKinds : public Image, public ::testing::WithParamInterface<PngKind> {};
+
+// Each decodes to the samples it stores, in silence: no gamma applied, 16 bits brought to 8
+// within 1, low-bit gray scaled to 0-255, tRNS as transparency, interlacing undone.
+TEST_P(PngKinds, DecodeToTheSamplesTheyStore) {
+    const PngKind& kind = GetParam();
+    std::vector<unsigned> expected;
+    const std::string bytes = write_png_kind(kind, &expected);
+    ASSERT_FALSE(bytes.empty());
+    ASSERT_NE(bytes.find(chunk_of(kind.extra)), std::string::npos);
+    ASSERT_EQ(bytes[28] == 1, kind.interlaced);  // the interlace method, the IHDR's last byte
+    write_file(path, bytes);
+    SDL_Surface* loaded = nullptr;
+    const std::string printed =
+        test_support::captured_stderr([&] { loaded = IMG_Load(path.c_str()); });
+    EXPECT_EQ(printed, "");
+    ASSERT_NE(loaded, nullptr) << SDL_GetError();
+    ASSERT_EQ(loaded->w, kind.w);
+    ASSERT_EQ(loaded->h, kind.h);
+    ASSERT_TRUE(loaded->format == SDL_PIXELFORMAT_RGBA32 ||
+                loaded->format == SDL_PixelFormat(sdl2::pixelformat_rgb24));
+    const int bytes_per_pixel = loaded->format == SDL_PIXELFORMAT_RGBA32 ? 4 : 3;
+    const double unit = kind.depth == 16 ? 257.0 : 1.0;
+    int wrong = 0;
+    double worst = 0;
+    std::ostringstream first;
+    for (int y = 0; y < kind.h; ++y) {
+        const auto* row = static_cast<const Uint8*>(loaded->pixels) + y * loaded->pitch;
+        for (int x = 0; x < kind.w; ++x) {
+            const Uint8* p = row + x * bytes_per_pixel;
+            const unsigned* want = &expected[4 * std::size_t(y * kind.w + x)];
+            double off = 0;
+            for (int c = 0; c < 4; ++c) {
+                const unsigned got = c < bytes_per_pixel ? p[c] : 255;
+                off = std::max(off, std::abs(got - want[c] / unit));
+            }
+            // 16 bits may be rounded either way, or cut
+            if (off <= (kind.depth == 16 ? 1.0 : 0.0)) continue;
+            worst = std::max(worst, off);
+            if (wrong++ > 0) continue;
+            first << x << "," << y << ":";
+            for (int c = 0; c < 4; ++c) first << " " << (c < bytes_per_pixel ? p[c] : 255);
+            first << ", not";
+            for (int c = 0; c < 4; ++c) first << " " << want[c] / unit;
+        }
+    }
+    EXPECT_EQ(wrong, 0) << "of " << kind.w * kind.h << " pixels, up to " << worst
+                        << " off; the first at " << first.str();
+    SDL_DestroySurface(loaded);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryKind, PngKinds, ::testing::ValuesIn(png_kinds()),
+                         [](const ::testing::TestParamInfo<PngKind>& info) {
+                             return info.param.name;
+                         });
 
 }  // namespace
