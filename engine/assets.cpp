@@ -96,25 +96,13 @@ void remove_keeping_error(const std::string& path) {
     SDL_SetError(reason.c_str());
 }
 
-// Past the file-size limit (ulimit -f) a write raises SIGXFSZ, which by default ends the
-// process without a word; ignored, the write fails with its reason like any other. A
-// handler of the program's own is left alone.
-void ignore_file_size_signal() {
-    static const bool done = [] {
-        struct sigaction current {};
-        if (::sigaction(SIGXFSZ, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
-            ::signal(SIGXFSZ, SIG_IGN);
-        return true;
-    }();
-    (void)done;
-}
-
 // Writes the data to a new file of this writer's own beside `target` and makes it durable,
 // for the caller to rename into place; "" on failure. Created exclusively, so a name that
 // another writer or a planted link holds is passed over, never opened.
 std::string write_temporary(const std::string& target, const std::string& data) {
     static unsigned sequence = 0;
-    ignore_file_size_signal();
+    // A program that saves without starting the engine is covered too.
+    _ignore_file_size_signal();
     const std::string stem = target + ".tmp." + std::to_string(::getpid()) + ".";
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string path = stem + std::to_string(sequence++);
@@ -294,6 +282,16 @@ private:
 };
 
 }  // namespace
+
+void _ignore_file_size_signal() {
+    static const bool done = [] {
+        struct sigaction current {};
+        if (::sigaction(SIGXFSZ, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
+            ::signal(SIGXFSZ, SIG_IGN);
+        return true;
+    }();
+    (void)done;
+}
 
 std::string get_path(const std::string& relative) {
     const char* base = SDL_GetBasePath();

@@ -216,7 +216,8 @@ protected:
         folder = dir / "data/quillora/varnok";
         fs::create_directories(folder);
         std::ofstream(folder / "highscore.txt") << "0";
-        std::ofstream(dir / "frames", std::ios::binary) << std::string(sizeof(std::uint64_t), '\0');
+        std::ofstream(dir / "frames", std::ios::binary)
+            << std::string(2 * sizeof(std::uint64_t), '\0');
     }
     void TearDown() override { fs::remove_all(dir); }
 
@@ -231,12 +232,15 @@ protected:
                                                          "verify_asan_link_order=0");
         return environment;
     }
-    std::uint64_t frames_shown() const {
+    // What the player counted: the frames shown, then the score the game-over screen showed.
+    std::uint64_t counted(int index) const {
         std::ifstream in(dir / "frames", std::ios::binary);
-        std::uint64_t frames = 0;
-        in.read(reinterpret_cast<char*>(&frames), sizeof frames);
-        return frames;
+        std::uint64_t values[2] = {0, 0};
+        in.read(reinterpret_cast<char*>(values), sizeof values);
+        return values[index];
     }
+    std::uint64_t frames_shown() const { return counted(0); }
+    std::uint64_t score_shown() const { return counted(1); }
     // The warnings of the output that tell of a failed save.
     static std::vector<std::string> failed_saves(const std::string& output) {
         std::vector<std::string> messages;
@@ -348,6 +352,32 @@ TEST_F(GameOver, SigtermWhileTheSaveWaitsForTheLockEndsTheGame) {
 TEST_F(GameOver, AFileSizeLimitFailsTheSaveAndTheGameGoesOn) {
     Program program(dir / "varnok", dir, dir / "data", {}, player(), rlim_t{0});
     expect_the_game_to_go_on(program, "File too large");
+}
+
+// Under `ulimit -f 0` with its output going to a file, as a shell's redirection puts it,
+// the first log line (here that there is no sound) fails like the save does, and the game
+// plays on to its game over and past it.
+TEST_F(GameOver, AFileSizeLimitOnItsOutputFileNeverEndsTheGame) {
+    Environment environment = player();
+    environment.set.emplace_back("SDL_AUDIODRIVER", "nosuchdriver");
+    Program program(dir / "varnok", dir, dir / "data", {}, environment, rlim_t{0},
+                    test_support::LimitedOutput::INTO_FILE);
+    Reaper reaper(program);
+    ASSERT_TRUE(test_support::wait_until([&] { return score_shown() > 0 || program.has_ended(); }))
+        << "no game over came";
+    const std::uint64_t frames = frames_shown();
+    EXPECT_TRUE(test_support::wait_until(
+        [&] { return frames_shown() > frames + 200 || program.has_ended(); }));
+    ASSERT_FALSE(program.has_ended()) << "the game ended";
+    program.terminate();
+    const std::optional<int> status = program.wait();
+    reaper.collected = status.has_value();
+    ASSERT_TRUE(status.has_value()) << "SIGTERM did not end the game";
+    EXPECT_FALSE(WIFSIGNALED(*status)) << "ended by signal " << WTERMSIG(*status);
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+    // Nothing could be written: the limit was in force.
+    EXPECT_EQ(program.output(), "");
+    EXPECT_EQ(read_bytes(folder / "highscore.txt"), "0");
 }
 
 }  // namespace
