@@ -110,6 +110,11 @@ std::string write_temporary(const std::string& target, const std::string& data) 
         if (!stream) {
             std::error_code error;
             if (std::filesystem::exists(std::filesystem::symlink_status(path, error))) continue;
+            // The target is not what failed: the folder that takes no new file is.
+            const std::string reason = SDL_GetError();
+            SDL_SetError(("no new file can be made in " +
+                          std::filesystem::path(target).parent_path().string() + ": " + reason)
+                             .c_str());
             return {};
         }
         const bool written = SDL_WriteIO(stream, data.data(), data.size()) == data.size();
