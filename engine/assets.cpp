@@ -1,5 +1,6 @@
 #include "engine/assets.h"
 
+#include "engine/core.h"
 #include "engine/display.h"
 #include "engine/draw.h"
 #include "engine/easing.h"
@@ -249,9 +250,10 @@ public:
                 fail(lock_path, std::strerror(errno));
                 return;
             }
-            // A quit asked for meanwhile (the window closed, SIGTERM) is not kept waiting.
+            // A quit asked for meanwhile (the window closed, SIGTERM), or one under way
+            // already, is not kept waiting.
             SDL_PumpEvents();
-            if (SDL_HasEvent(SDL_EVENT_QUIT)) {
+            if (SDL_HasEvent(SDL_EVENT_QUIT) || core::is_exiting()) {
                 fail(lock_path, "given up, the program is quitting");
                 return;
             }

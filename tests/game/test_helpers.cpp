@@ -292,6 +292,30 @@ TEST_F(HighScore, AFailedSaveWarnsWithThePathAndTheReason) {
     EXPECT_EQ(log.take_warnings(), std::vector<std::string>{expected});
     EXPECT_EQ(contents(), "50");
     EXPECT_EQ(highscore::load(), 100);  // this run's best, though it could not be kept
+
+    // Tried again once the lock can be had, whatever the later score; once stored, never
+    // again over a file changed since.
+    std::filesystem::remove(dir + "highscore.txt.lock");
+    highscore::save(10);
+    EXPECT_EQ(contents(), "100");
+    write("60");
+    highscore::retry();
+    EXPECT_EQ(contents(), "60");
+    EXPECT_TRUE(log.take_warnings().empty());
+}
+
+// A best kept back by a failed save is stored by a retry alone.
+TEST_F(HighScore, ARetryStoresTheBestThatCouldNotBeSaved) {
+    write("50");
+    highscore::retry();  // nothing kept back: nothing written
+    EXPECT_EQ(contents(), "50");
+    std::filesystem::create_directory(dir + "highscore.txt.lock");
+    test_support::LogCapture log;
+    highscore::save(100);
+    EXPECT_EQ(log.take_warnings().size(), 1u);
+    std::filesystem::remove(dir + "highscore.txt.lock");
+    highscore::retry();
+    EXPECT_EQ(contents(), "100");
 }
 
 // Root passes over permission bits; without its two overrides it meets them as the owner of

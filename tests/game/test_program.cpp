@@ -309,7 +309,8 @@ TEST_F(GameOver, ALockHeldElsewhereNeverHoldsTheGame) {
 }
 
 // SIGTERM while the save waits for a lock held elsewhere ends that wait and the game: the
-// save gives up at once, saying why, rather than at the end of its patience.
+// save gives up at once, saying why, rather than at the end of its patience, and so does
+// the last try at the quit, the lock being held still.
 TEST_F(GameOver, SigtermWhileTheSaveWaitsForTheLockEndsTheGame) {
     const fs::path lock_path = folder / "highscore.txt.lock";
     const int holder = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
@@ -339,10 +340,11 @@ TEST_F(GameOver, SigtermWhileTheSaveWaitsForTheLockEndsTheGame) {
     reaper.collected = status.has_value();
     ASSERT_TRUE(status.has_value()) << "SIGTERM did not end the game";
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << program.output();
-    const std::vector<std::string> failed = failed_saves(program.output());
-    ASSERT_EQ(failed.size(), 1u) << program.output();
-    EXPECT_EQ(failed[0], "Could not save best score " + (folder / "highscore.txt").string() + ": " +
-                             lock_path.string() + ": given up, the program is quitting");
+    const std::string given_up = "Could not save best score " +
+                                 (folder / "highscore.txt").string() + ": " + lock_path.string() +
+                                 ": given up, the program is quitting";
+    EXPECT_EQ(failed_saves(program.output()), (std::vector<std::string>{given_up, given_up}))
+        << program.output();
     EXPECT_EQ(read_bytes(folder / "highscore.txt"), "0");
     ::close(watch);
     ::close(holder);
@@ -352,6 +354,34 @@ TEST_F(GameOver, SigtermWhileTheSaveWaitsForTheLockEndsTheGame) {
 TEST_F(GameOver, AFileSizeLimitFailsTheSaveAndTheGameGoesOn) {
     Program program(dir / "varnok", dir, dir / "data", {}, player(), rlim_t{0});
     expect_the_game_to_go_on(program, "File too large");
+}
+
+// The lock held elsewhere at the game over, then freed: the best that could not be saved
+// then is stored when the game is asked to quit.
+TEST_F(GameOver, ABestTheLockKeptFromItsGameOverIsStoredAtTheQuit) {
+    const fs::path lock_path = folder / "highscore.txt.lock";
+    const int holder = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    Program program(dir / "varnok", dir, dir / "data", {}, player());
+    Reaper reaper(program);
+    ASSERT_TRUE(test_support::wait_until([&] {
+        return !failed_saves(program.output()).empty() || program.has_ended();
+    })) << "no game over came:\n"
+        << program.output();
+    ::close(holder);
+    // The game-over screen shows the score once the save has given up.
+    ASSERT_TRUE(test_support::wait_until([&] { return score_shown() > 0 || program.has_ended(); }));
+    ASSERT_FALSE(program.has_ended()) << "the game ended:\n" << program.output();
+    EXPECT_EQ(read_bytes(folder / "highscore.txt"), "0");
+    program.terminate();
+    const std::optional<int> status = program.wait();
+    reaper.collected = status.has_value();
+    ASSERT_TRUE(status.has_value()) << "SIGTERM did not end the game";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << program.output();
+    EXPECT_EQ(read_bytes(folder / "highscore.txt"), std::to_string(score_shown()));
+    EXPECT_EQ(failed_saves(program.output()).size(), 1u) << program.output();
+    EXPECT_EQ(entries(), (std::vector<std::string>{"highscore.txt", "highscore.txt.lock"}));
 }
 
 // Under `ulimit -f 0` with its output going to a file, as a shell's redirection puts it,
