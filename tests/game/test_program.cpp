@@ -258,6 +258,34 @@ protected:
         Program& program;
         bool collected = false;
     };
+    // Takes the save's lock as another program would: its descriptor, or -1.
+    int hold_the_lock() const {
+        const int holder =
+            ::open((folder / "highscore.txt.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (holder >= 0 && ::flock(holder, LOCK_EX) != 0) {
+            ::close(holder);
+            return -1;
+        }
+        return holder;
+    }
+    // False when the program ended, or hung, before a save failed.
+    static bool wait_for_a_failed_save(const Program& program) {
+        bool failed = false;
+        test_support::wait_until([&] {
+            failed = !failed_saves(program.output()).empty();
+            return failed || program.has_ended();
+        });
+        return failed;
+    }
+    // SIGTERM must end the game at once and cleanly, not by a signal.
+    static void end_by_sigterm(Program& program, Reaper& reaper) {
+        program.terminate();
+        const std::optional<int> status = program.wait();
+        reaper.collected = status.has_value();
+        ASSERT_TRUE(status.has_value()) << "SIGTERM did not end the game";
+        EXPECT_FALSE(WIFSIGNALED(*status)) << "ended by signal " << WTERMSIG(*status);
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << program.output();
+    }
     std::vector<std::string> entries() const {
         std::vector<std::string> names;
         for (const auto& entry : fs::directory_iterator(folder))
@@ -271,10 +299,7 @@ protected:
     // it at once.
     void expect_the_game_to_go_on(Program& program, const std::string& reason) {
         Reaper reaper(program);
-        ASSERT_TRUE(test_support::wait_until([&] {
-            return !failed_saves(program.output()).empty() || program.has_ended();
-        })) << "no game over came:\n"
-            << program.output();
+        ASSERT_TRUE(wait_for_a_failed_save(program)) << "no game over came:\n" << program.output();
         ASSERT_FALSE(program.has_ended()) << "the game ended:\n" << program.output();
         const std::uint64_t frames = frames_shown();
         EXPECT_TRUE(test_support::wait_until(
@@ -286,11 +311,7 @@ protected:
                                  ": " + reason);
         EXPECT_EQ(read_bytes(folder / "highscore.txt"), "0");
         EXPECT_EQ(entries(), (std::vector<std::string>{"highscore.txt", "highscore.txt.lock"}));
-        program.terminate();
-        const std::optional<int> status = program.wait();
-        reaper.collected = status.has_value();
-        ASSERT_TRUE(status.has_value()) << "SIGTERM did not end the game";
-        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << program.output();
+        end_by_sigterm(program, reaper);
     }
 
     fs::path dir, folder;
@@ -299,9 +320,8 @@ protected:
 // Another program holding the save's lock for good: the game gives the save up and goes on.
 TEST_F(GameOver, ALockHeldElsewhereNeverHoldsTheGame) {
     const fs::path lock_path = folder / "highscore.txt.lock";
-    const int holder = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const int holder = hold_the_lock();
     ASSERT_GE(holder, 0);
-    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
     Program program(dir / "varnok", dir, dir / "data", {}, player());
     expect_the_game_to_go_on(program,
                              lock_path.string() + ": held by another process for over a second");
@@ -313,9 +333,8 @@ TEST_F(GameOver, ALockHeldElsewhereNeverHoldsTheGame) {
 // the last try at the quit, the lock being held still.
 TEST_F(GameOver, SigtermWhileTheSaveWaitsForTheLockEndsTheGame) {
     const fs::path lock_path = folder / "highscore.txt.lock";
-    const int holder = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const int holder = hold_the_lock();
     ASSERT_GE(holder, 0);
-    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
     // Only a save opens the lock file: its opening is the moment the save starts to wait.
     const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     ASSERT_GE(watch, 0);
@@ -335,11 +354,7 @@ TEST_F(GameOver, SigtermWhileTheSaveWaitsForTheLockEndsTheGame) {
     ASSERT_TRUE(test_support::wait_until([&] { return lock_opened() || program.has_ended(); }))
         << program.output();
     ASSERT_FALSE(program.has_ended()) << "the game ended:\n" << program.output();
-    program.terminate();
-    const std::optional<int> status = program.wait();
-    reaper.collected = status.has_value();
-    ASSERT_TRUE(status.has_value()) << "SIGTERM did not end the game";
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << program.output();
+    ASSERT_NO_FATAL_FAILURE(end_by_sigterm(program, reaper));
     const std::string given_up = "Could not save best score " +
                                  (folder / "highscore.txt").string() + ": " + lock_path.string() +
                                  ": given up, the program is quitting";
@@ -360,25 +375,17 @@ TEST_F(GameOver, AFileSizeLimitFailsTheSaveAndTheGameGoesOn) {
 // then is stored when the game is asked to quit.
 TEST_F(GameOver, ABestTheLockKeptFromItsGameOverIsStoredAtTheQuit) {
     const fs::path lock_path = folder / "highscore.txt.lock";
-    const int holder = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const int holder = hold_the_lock();
     ASSERT_GE(holder, 0);
-    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
     Program program(dir / "varnok", dir, dir / "data", {}, player());
     Reaper reaper(program);
-    ASSERT_TRUE(test_support::wait_until([&] {
-        return !failed_saves(program.output()).empty() || program.has_ended();
-    })) << "no game over came:\n"
-        << program.output();
+    ASSERT_TRUE(wait_for_a_failed_save(program)) << "no game over came:\n" << program.output();
     ::close(holder);
     // The game-over screen shows the score once the save has given up.
     ASSERT_TRUE(test_support::wait_until([&] { return score_shown() > 0 || program.has_ended(); }));
     ASSERT_FALSE(program.has_ended()) << "the game ended:\n" << program.output();
     EXPECT_EQ(read_bytes(folder / "highscore.txt"), "0");
-    program.terminate();
-    const std::optional<int> status = program.wait();
-    reaper.collected = status.has_value();
-    ASSERT_TRUE(status.has_value()) << "SIGTERM did not end the game";
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << program.output();
+    ASSERT_NO_FATAL_FAILURE(end_by_sigterm(program, reaper));
     EXPECT_EQ(read_bytes(folder / "highscore.txt"), std::to_string(score_shown()));
     EXPECT_EQ(failed_saves(program.output()).size(), 1u) << program.output();
     EXPECT_EQ(entries(), (std::vector<std::string>{"highscore.txt", "highscore.txt.lock"}));
@@ -399,12 +406,7 @@ TEST_F(GameOver, AFileSizeLimitOnItsOutputFileNeverEndsTheGame) {
     EXPECT_TRUE(test_support::wait_until(
         [&] { return frames_shown() > frames + 200 || program.has_ended(); }));
     ASSERT_FALSE(program.has_ended()) << "the game ended";
-    program.terminate();
-    const std::optional<int> status = program.wait();
-    reaper.collected = status.has_value();
-    ASSERT_TRUE(status.has_value()) << "SIGTERM did not end the game";
-    EXPECT_FALSE(WIFSIGNALED(*status)) << "ended by signal " << WTERMSIG(*status);
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+    ASSERT_NO_FATAL_FAILURE(end_by_sigterm(program, reaper));
     // Nothing could be written: the limit was in force.
     EXPECT_EQ(program.output(), "");
     EXPECT_EQ(read_bytes(folder / "highscore.txt"), "0");
