@@ -1,5 +1,6 @@
 #include "engine/assets.h"
 
+#include "engine/core.h"
 #include "engine/display.h"
 #include "engine/draw.h"
 #include "engine/easing.h"
@@ -96,25 +97,13 @@ void remove_keeping_error(const std::string& path) {
     SDL_SetError(reason.c_str());
 }
 
-// Past the file-size limit (ulimit -f) a write raises SIGXFSZ, which by default ends the
-// process without a word; ignored, the write fails with its reason like any other. A
-// handler of the program's own is left alone.
-void ignore_file_size_signal() {
-    static const bool done = [] {
-        struct sigaction current {};
-        if (::sigaction(SIGXFSZ, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
-            ::signal(SIGXFSZ, SIG_IGN);
-        return true;
-    }();
-    (void)done;
-}
-
 // Writes the data to a new file of this writer's own beside `target` and makes it durable,
 // for the caller to rename into place; "" on failure. Created exclusively, so a name that
 // another writer or a planted link holds is passed over, never opened.
 std::string write_temporary(const std::string& target, const std::string& data) {
     static unsigned sequence = 0;
-    ignore_file_size_signal();
+    // A program that saves without starting the engine is covered too.
+    _ignore_file_size_signal();
     const std::string stem = target + ".tmp." + std::to_string(::getpid()) + ".";
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string path = stem + std::to_string(sequence++);
@@ -122,6 +111,11 @@ std::string write_temporary(const std::string& target, const std::string& data) 
         if (!stream) {
             std::error_code error;
             if (std::filesystem::exists(std::filesystem::symlink_status(path, error))) continue;
+            // The target is not what failed: the folder that takes no new file is.
+            const std::string reason = SDL_GetError();
+            SDL_SetError(("no new file can be made in " +
+                          std::filesystem::path(target).parent_path().string() + ": " + reason)
+                             .c_str());
             return {};
         }
         const bool written = SDL_WriteIO(stream, data.data(), data.size()) == data.size();
@@ -256,9 +250,10 @@ public:
                 fail(lock_path, std::strerror(errno));
                 return;
             }
-            // A quit asked for meanwhile (the window closed, SIGTERM) is not kept waiting.
+            // A quit asked for meanwhile (the window closed, SIGTERM), or one under way
+            // already, is not kept waiting.
             SDL_PumpEvents();
-            if (SDL_HasEvent(SDL_EVENT_QUIT)) {
+            if (SDL_HasEvent(SDL_EVENT_QUIT) || core::is_exiting()) {
                 fail(lock_path, "given up, the program is quitting");
                 return;
             }
@@ -294,6 +289,16 @@ private:
 };
 
 }  // namespace
+
+void _ignore_file_size_signal() {
+    static const bool done = [] {
+        struct sigaction current {};
+        if (::sigaction(SIGXFSZ, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
+            ::signal(SIGXFSZ, SIG_IGN);
+        return true;
+    }();
+    (void)done;
+}
 
 std::string get_path(const std::string& relative) {
     const char* base = SDL_GetBasePath();

@@ -22,6 +22,8 @@ std::uint64_t last_update_ns = 0;
 bool exiting = false;
 
 void start_common() {
+    // Before anything can log.
+    assets::_ignore_file_size_signal();
     // SDL's reason, for instance that there is no display, is the one thing the user can act on.
     if (!SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMEPAD))
         util::abort_on_error(std::string("SDL_Init: ") + SDL_GetError());

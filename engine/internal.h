@@ -1,6 +1,7 @@
 // The engine's own hooks: start-up, shut-down and the event pump's entry points, called by
-// the core (and _get_session by the asset registries). A game calls none of them; the
-// engine's sources and the tests that drive the hooks directly include this header.
+// the core (and _get_session by the asset registries, which also ignore SIGXFSZ before a
+// save). A game calls none of them; the engine's sources and the tests that drive the hooks
+// directly include this header.
 #pragma once
 
 #include "platform/sdl.h"
@@ -54,3 +55,13 @@ void _update();
 int _get_session();
 
 }  // namespace yox::sound
+
+namespace yox::assets {
+
+// Past the file-size limit (ulimit -f) a write raises SIGXFSZ, which by default ends the
+// process without a word, at the first log line into a file as at a save; ignored from the
+// start, the write fails with its reason like any other. A handler of the program's own is
+// left alone. Once per process; the core calls it first of all.
+void _ignore_file_size_signal();
+
+}  // namespace yox::assets

@@ -50,9 +50,12 @@ void Game::update(float dt) {
     elapsed += d;
 
     if (world.game_over) {
-        if (game_over_time == 0.0f && best_score < world.score) {
-            new_high_score = true;
-            highscore::save(world.score);
+        if (game_over_time == 0.0f) {
+            new_high_score = best_score < world.score;
+            if (new_high_score)
+                highscore::save(world.score);
+            else
+                highscore::retry();
         }
         game_over_time += d;
         world.update(d);

@@ -174,6 +174,8 @@ void save(int score) {
         yox::log::warn("Could not save best score {}: {}", SAVE_FILE, SDL_GetError());
         return;
     }
+    // A best that could not be stored before goes with this one, whatever this run scored.
+    score = std::max(score, unsaved_best(path));
     // Read again under the lock: another instance may have stored a better score since.
     // Without the lock the file is not read, and what is known of it stands.
     std::optional<ScoreReading> reading;
@@ -193,7 +195,14 @@ void save(int score) {
     if (!saved) {
         yox::log::warn("Could not save best score {}: {}", path, SDL_GetError());
         keep_unsaved(path, score);
+        return;
     }
+    // Stored, or the file already holds as much.
+    if (unsaved.path == path) unsaved = {};
+}
+
+void retry() {
+    if (unsaved_best(highscore_path()) > 0) save(0);
 }
 
 }  // namespace highscore

@@ -36,10 +36,13 @@ namespace highscore {
 // this process could not store there. A missing file is 0; a file that cannot be read or
 // holds no score is warned about once and is never written over.
 int load();
-// Stores the score when it beats the file's, read again under the file's lock so that
-// another instance's better score is never undone. Warns with the path and the reason when
-// the score cannot be stored.
+// Stores the score, or a better one an earlier save could not store, when it beats the
+// file's, read again under the file's lock so that another instance's better score is never
+// undone. Warns with the path and the reason when the score cannot be stored; it is then
+// tried again by the next save or retry.
 void save(int score);
+// Stores the best that an earlier save could not, if there is one.
+void retry();
 
 }  // namespace highscore
 

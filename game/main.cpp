@@ -1,6 +1,7 @@
 #include "engine/yox.h"
 #include "game/game.h"
 #include "game/geometry.h"
+#include "game/helpers.h"
 #include "game/init.h"
 #include "game/menu.h"
 
@@ -15,5 +16,7 @@ int main(int, char**) {
     manager.register_scene(ProgramState::GAME, std::make_shared<Game>(manager));
     manager.set_next_scene(ProgramState::INIT);
     manager.start();
+    // A best that no game over could store gets one last try.
+    highscore::retry();
     return 0;
 }

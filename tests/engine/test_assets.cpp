@@ -174,7 +174,9 @@ TEST_F(SaveFiles, AnUpdateGivesUpOnALockHeldByAnotherSaver) {
     const auto replace = [](const SaveFile&) -> std::optional<std::string> { return "2"; };
     bool updated = true;
     {
-        const test_support::Deadline deadline(30);
+        // A few times the patience: one of ten seconds freezes the game for good as a player sees
+        // it.
+        const test_support::Deadline deadline(5);
         updated = update_save("quillora", "test", "score.txt", 16, replace);
     }
     EXPECT_FALSE(updated);
@@ -182,6 +184,41 @@ TEST_F(SaveFiles, AnUpdateGivesUpOnALockHeldByAnotherSaver) {
     EXPECT_EQ(contents("score.txt"), "1");
     ::close(holder);
     EXPECT_TRUE(update_save("quillora", "test", "score.txt", 16, replace)) << SDL_GetError();
+    EXPECT_EQ(contents("score.txt"), "2");
+}
+
+// Another saver's lock held for a moment, as a slow disk's sync keeps it, is waited out: the
+// update goes ahead once it is free.
+TEST_F(SaveFiles, AnUpdateWaitsOutALockHeldForAMoment) {
+    ASSERT_TRUE(write_save("quillora", "test", "score.txt", "1"));
+    const std::string lock_path = get_save_path("quillora", "test") + "score.txt.lock";
+    int locked[2] = {-1, -1};
+    ASSERT_EQ(::pipe(locked), 0);
+    const pid_t holder = ::fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        const int fd = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        const char held = fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? 1 : 0;
+        if (::write(locked[1], &held, 1) != 1) ::_exit(1);
+        ::usleep(300'000);
+        ::_exit(0);
+    }
+    ::close(locked[1]);
+    char held = 0;
+    const bool told = ::read(locked[0], &held, 1) == 1;
+    ::close(locked[0]);
+    // Still held when the update starts, or the test shows nothing.
+    const int probe = ::open(lock_path.c_str(), O_RDWR | O_CLOEXEC);
+    const bool busy = probe >= 0 && ::flock(probe, LOCK_EX | LOCK_NB) != 0;
+    if (probe >= 0) ::close(probe);
+    const bool updated =
+        update_save("quillora", "test", "score.txt", 16,
+                    [](const SaveFile&) -> std::optional<std::string> { return "2"; });
+    const std::string error = SDL_GetError();
+    int status = 0;
+    ASSERT_EQ(::waitpid(holder, &status, 0), holder);
+    ASSERT_TRUE(told && held == 1 && busy) << "the other process did not hold the lock";
+    EXPECT_TRUE(updated) << error;
     EXPECT_EQ(contents("score.txt"), "2");
 }
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>  // SIGXFSZ
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -65,6 +66,35 @@ TEST(Run, StopsAfterTheCallThatExits) {
     yox::core::run([&] { ++calls; });
     EXPECT_EQ(calls, 3);
     EXPECT_TRUE(yox::core::is_exiting());
+}
+
+void own_file_size_handler(int) {}
+
+// From the engine's start on, before any save and before anything is logged, a write past
+// the file-size limit fails instead of ending the process, unless the program handles
+// SIGXFSZ itself: its handler stays. Each start in a process of its own.
+TEST(Start, IgnoresTheFileSizeSignalUnlessTheProgramHandlesIt) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    using Handler = void (*)(int);
+    const struct {
+        const char* what;
+        Handler before, after;
+    } cases[] = {
+        {"none", SIG_DFL, SIG_IGN},
+        {"the program's own", own_file_size_handler, own_file_size_handler},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EXIT(
+            {
+                ::signal(SIGXFSZ, c.before);
+                test_support::start_engine();
+                struct sigaction now {};
+                ::sigaction(SIGXFSZ, nullptr, &now);
+                std::_Exit(now.sa_handler == c.after ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "");
+    }
 }
 
 // The real start-up on the dummy drivers, then events through SDL's queue and the pump.

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>  // flock: another game's hold on the save's lock
 #include <unistd.h>
 
 namespace {
@@ -192,6 +194,30 @@ TEST_F(PlayScene, ANewBestIsSavedOnceInTheFirstGameOverStepAndReadAgainOnRestart
         EXPECT_EQ(game.best_score, 777);
         EXPECT_EQ(game.world.high_score, 777);
     }
+}
+
+// A best the lock kept from the file at its game over is still the best the next run shows,
+// and a later game over stores it, though that run scored less.
+TEST_F(PlayScene, ABestThatCouldNotBeSavedIsStoredByALaterGameOverThatScoresLess) {
+    write_best_score("1000");
+    const std::string lock_path = highscore_file() + ".lock";
+    const int holder = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    game.init();
+    end_run(1500);
+    step();
+    ::close(holder);
+    EXPECT_TRUE(game.new_high_score);
+    EXPECT_EQ(read_best_score(), "1000");
+    step_until_game_over_time(1.3f);
+    step({Key::RETURN});
+    EXPECT_EQ(game.best_score, 1500);
+    EXPECT_EQ(game.world.high_score, 1500);
+    end_run(500);
+    step();
+    EXPECT_FALSE(game.new_high_score);
+    EXPECT_EQ(read_best_score(), "1500");
 }
 
 TEST_F(PlayScene, PauseFreezesTheWorldAndTheMusicWhileTheSceneClockRuns) {

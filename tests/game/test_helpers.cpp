@@ -13,6 +13,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -24,8 +25,10 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sys/file.h>  // flock: another instance's hold on the lock
+#include <linux/capability.h>  // root's overrides of permission bits, dropped for a test
+#include <sys/file.h>          // flock: another instance's hold on the lock
 #include <sys/stat.h>
+#include <sys/syscall.h>  // capget, capset: no C library wrapper
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -289,6 +292,73 @@ TEST_F(HighScore, AFailedSaveWarnsWithThePathAndTheReason) {
     EXPECT_EQ(log.take_warnings(), std::vector<std::string>{expected});
     EXPECT_EQ(contents(), "50");
     EXPECT_EQ(highscore::load(), 100);  // this run's best, though it could not be kept
+
+    // Tried again once the lock can be had, whatever the later score; once stored, never
+    // again over a file changed since.
+    std::filesystem::remove(dir + "highscore.txt.lock");
+    highscore::save(10);
+    EXPECT_EQ(contents(), "100");
+    write("60");
+    highscore::retry();
+    EXPECT_EQ(contents(), "60");
+    EXPECT_TRUE(log.take_warnings().empty());
+}
+
+// A best kept back by a failed save is stored by a retry alone.
+TEST_F(HighScore, ARetryStoresTheBestThatCouldNotBeSaved) {
+    write("50");
+    highscore::retry();  // nothing kept back: nothing written
+    EXPECT_EQ(contents(), "50");
+    std::filesystem::create_directory(dir + "highscore.txt.lock");
+    test_support::LogCapture log;
+    highscore::save(100);
+    EXPECT_EQ(log.take_warnings().size(), 1u);
+    std::filesystem::remove(dir + "highscore.txt.lock");
+    highscore::retry();
+    EXPECT_EQ(contents(), "100");
+}
+
+// Root passes over permission bits; without its two overrides it meets them as the owner of
+// the files does, as any other user would.
+class AsTheOwner {
+public:
+    AsTheOwner() {
+        if (::syscall(SYS_capget, &header, saved) != 0) return;
+        __user_cap_data_struct lowered[2] = {saved[0], saved[1]};
+        lowered[0].effective &= ~(CAP_TO_MASK(CAP_DAC_OVERRIDE) | CAP_TO_MASK(CAP_DAC_READ_SEARCH));
+        changed = ::syscall(SYS_capset, &header, lowered) == 0;
+    }
+    ~AsTheOwner() {
+        if (changed) ::syscall(SYS_capset, &header, saved);
+    }
+    AsTheOwner(const AsTheOwner&) = delete;
+    AsTheOwner& operator=(const AsTheOwner&) = delete;
+
+private:
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct saved[2]{};
+    bool changed = false;
+};
+
+// A folder that takes no new file, its lock file there from before: what failed is making
+// the new file in it, so the warning names the folder, not the score file.
+TEST_F(HighScore, AFolderThatTakesNoNewFileIsNamedInTheWarning) {
+    write("50");
+    std::ofstream(dir + "highscore.txt.lock").close();
+    namespace fs = std::filesystem;
+    const std::string folder = fs::path(dir + "highscore.txt").parent_path();
+    fs::permissions(folder, static_cast<fs::perms>(0555));
+    test_support::LogCapture log;
+    {
+        const AsTheOwner owner;
+        highscore::save(100);
+    }
+    fs::permissions(folder, static_cast<fs::perms>(0755));
+    EXPECT_EQ(log.take_warnings(),
+              std::vector<std::string>{"Could not save best score " + dir +
+                                       "highscore.txt: no new file can be made in " + folder +
+                                       ": " + std::strerror(EACCES)});
+    EXPECT_EQ(contents(), "50");
 }
 
 TEST_F(HighScore, NoDataDirectoryMeansAWarningOnSave) {

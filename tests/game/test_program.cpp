@@ -216,7 +216,8 @@ protected:
         folder = dir / "data/quillora/varnok";
         fs::create_directories(folder);
         std::ofstream(folder / "highscore.txt") << "0";
-        std::ofstream(dir / "frames", std::ios::binary) << std::string(sizeof(std::uint64_t), '\0');
+        std::ofstream(dir / "frames", std::ios::binary)
+            << std::string(2 * sizeof(std::uint64_t), '\0');
     }
     void TearDown() override { fs::remove_all(dir); }
 
@@ -231,12 +232,15 @@ protected:
                                                          "verify_asan_link_order=0");
         return environment;
     }
-    std::uint64_t frames_shown() const {
+    // What the player counted: the frames shown, then the score the game-over screen showed.
+    std::uint64_t counted(int index) const {
         std::ifstream in(dir / "frames", std::ios::binary);
-        std::uint64_t frames = 0;
-        in.read(reinterpret_cast<char*>(&frames), sizeof frames);
-        return frames;
+        std::uint64_t values[2] = {0, 0};
+        in.read(reinterpret_cast<char*>(values), sizeof values);
+        return values[index];
     }
+    std::uint64_t frames_shown() const { return counted(0); }
+    std::uint64_t score_shown() const { return counted(1); }
     // The warnings of the output that tell of a failed save.
     static std::vector<std::string> failed_saves(const std::string& output) {
         std::vector<std::string> messages;
@@ -254,6 +258,34 @@ protected:
         Program& program;
         bool collected = false;
     };
+    // Takes the save's lock as another program would: its descriptor, or -1.
+    int hold_the_lock() const {
+        const int holder =
+            ::open((folder / "highscore.txt.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (holder >= 0 && ::flock(holder, LOCK_EX) != 0) {
+            ::close(holder);
+            return -1;
+        }
+        return holder;
+    }
+    // False when the program ended, or hung, before a save failed.
+    static bool wait_for_a_failed_save(const Program& program) {
+        bool failed = false;
+        test_support::wait_until([&] {
+            failed = !failed_saves(program.output()).empty();
+            return failed || program.has_ended();
+        });
+        return failed;
+    }
+    // SIGTERM must end the game at once and cleanly, not by a signal.
+    static void end_by_sigterm(Program& program, Reaper& reaper) {
+        program.terminate();
+        const std::optional<int> status = program.wait();
+        reaper.collected = status.has_value();
+        ASSERT_TRUE(status.has_value()) << "SIGTERM did not end the game";
+        EXPECT_FALSE(WIFSIGNALED(*status)) << "ended by signal " << WTERMSIG(*status);
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << program.output();
+    }
     std::vector<std::string> entries() const {
         std::vector<std::string> names;
         for (const auto& entry : fs::directory_iterator(folder))
@@ -267,10 +299,7 @@ protected:
     // it at once.
     void expect_the_game_to_go_on(Program& program, const std::string& reason) {
         Reaper reaper(program);
-        ASSERT_TRUE(test_support::wait_until([&] {
-            return !failed_saves(program.output()).empty() || program.has_ended();
-        })) << "no game over came:\n"
-            << program.output();
+        ASSERT_TRUE(wait_for_a_failed_save(program)) << "no game over came:\n" << program.output();
         ASSERT_FALSE(program.has_ended()) << "the game ended:\n" << program.output();
         const std::uint64_t frames = frames_shown();
         EXPECT_TRUE(test_support::wait_until(
@@ -282,11 +311,7 @@ protected:
                                  ": " + reason);
         EXPECT_EQ(read_bytes(folder / "highscore.txt"), "0");
         EXPECT_EQ(entries(), (std::vector<std::string>{"highscore.txt", "highscore.txt.lock"}));
-        program.terminate();
-        const std::optional<int> status = program.wait();
-        reaper.collected = status.has_value();
-        ASSERT_TRUE(status.has_value()) << "SIGTERM did not end the game";
-        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << program.output();
+        end_by_sigterm(program, reaper);
     }
 
     fs::path dir, folder;
@@ -295,9 +320,8 @@ protected:
 // Another program holding the save's lock for good: the game gives the save up and goes on.
 TEST_F(GameOver, ALockHeldElsewhereNeverHoldsTheGame) {
     const fs::path lock_path = folder / "highscore.txt.lock";
-    const int holder = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const int holder = hold_the_lock();
     ASSERT_GE(holder, 0);
-    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
     Program program(dir / "varnok", dir, dir / "data", {}, player());
     expect_the_game_to_go_on(program,
                              lock_path.string() + ": held by another process for over a second");
@@ -305,12 +329,12 @@ TEST_F(GameOver, ALockHeldElsewhereNeverHoldsTheGame) {
 }
 
 // SIGTERM while the save waits for a lock held elsewhere ends that wait and the game: the
-// save gives up at once, saying why, rather than at the end of its patience.
+// save gives up at once, saying why, rather than at the end of its patience, and so does
+// the last try at the quit, the lock being held still.
 TEST_F(GameOver, SigtermWhileTheSaveWaitsForTheLockEndsTheGame) {
     const fs::path lock_path = folder / "highscore.txt.lock";
-    const int holder = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const int holder = hold_the_lock();
     ASSERT_GE(holder, 0);
-    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
     // Only a save opens the lock file: its opening is the moment the save starts to wait.
     const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     ASSERT_GE(watch, 0);
@@ -330,15 +354,12 @@ TEST_F(GameOver, SigtermWhileTheSaveWaitsForTheLockEndsTheGame) {
     ASSERT_TRUE(test_support::wait_until([&] { return lock_opened() || program.has_ended(); }))
         << program.output();
     ASSERT_FALSE(program.has_ended()) << "the game ended:\n" << program.output();
-    program.terminate();
-    const std::optional<int> status = program.wait();
-    reaper.collected = status.has_value();
-    ASSERT_TRUE(status.has_value()) << "SIGTERM did not end the game";
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << program.output();
-    const std::vector<std::string> failed = failed_saves(program.output());
-    ASSERT_EQ(failed.size(), 1u) << program.output();
-    EXPECT_EQ(failed[0], "Could not save best score " + (folder / "highscore.txt").string() + ": " +
-                             lock_path.string() + ": given up, the program is quitting");
+    ASSERT_NO_FATAL_FAILURE(end_by_sigterm(program, reaper));
+    const std::string given_up = "Could not save best score " +
+                                 (folder / "highscore.txt").string() + ": " + lock_path.string() +
+                                 ": given up, the program is quitting";
+    EXPECT_EQ(failed_saves(program.output()), (std::vector<std::string>{given_up, given_up}))
+        << program.output();
     EXPECT_EQ(read_bytes(folder / "highscore.txt"), "0");
     ::close(watch);
     ::close(holder);
@@ -348,6 +369,47 @@ TEST_F(GameOver, SigtermWhileTheSaveWaitsForTheLockEndsTheGame) {
 TEST_F(GameOver, AFileSizeLimitFailsTheSaveAndTheGameGoesOn) {
     Program program(dir / "varnok", dir, dir / "data", {}, player(), rlim_t{0});
     expect_the_game_to_go_on(program, "File too large");
+}
+
+// The lock held elsewhere at the game over, then freed: the best that could not be saved
+// then is stored when the game is asked to quit.
+TEST_F(GameOver, ABestTheLockKeptFromItsGameOverIsStoredAtTheQuit) {
+    const fs::path lock_path = folder / "highscore.txt.lock";
+    const int holder = hold_the_lock();
+    ASSERT_GE(holder, 0);
+    Program program(dir / "varnok", dir, dir / "data", {}, player());
+    Reaper reaper(program);
+    ASSERT_TRUE(wait_for_a_failed_save(program)) << "no game over came:\n" << program.output();
+    ::close(holder);
+    // The game-over screen shows the score once the save has given up.
+    ASSERT_TRUE(test_support::wait_until([&] { return score_shown() > 0 || program.has_ended(); }));
+    ASSERT_FALSE(program.has_ended()) << "the game ended:\n" << program.output();
+    EXPECT_EQ(read_bytes(folder / "highscore.txt"), "0");
+    ASSERT_NO_FATAL_FAILURE(end_by_sigterm(program, reaper));
+    EXPECT_EQ(read_bytes(folder / "highscore.txt"), std::to_string(score_shown()));
+    EXPECT_EQ(failed_saves(program.output()).size(), 1u) << program.output();
+    EXPECT_EQ(entries(), (std::vector<std::string>{"highscore.txt", "highscore.txt.lock"}));
+}
+
+// Under `ulimit -f 0` with its output going to a file, as a shell's redirection puts it,
+// the first log line (here that there is no sound) fails like the save does, and the game
+// plays on to its game over and past it.
+TEST_F(GameOver, AFileSizeLimitOnItsOutputFileNeverEndsTheGame) {
+    Environment environment = player();
+    environment.set.emplace_back("SDL_AUDIODRIVER", "nosuchdriver");
+    Program program(dir / "varnok", dir, dir / "data", {}, environment, rlim_t{0},
+                    test_support::LimitedOutput::INTO_FILE);
+    Reaper reaper(program);
+    ASSERT_TRUE(test_support::wait_until([&] { return score_shown() > 0 || program.has_ended(); }))
+        << "no game over came";
+    const std::uint64_t frames = frames_shown();
+    EXPECT_TRUE(test_support::wait_until(
+        [&] { return frames_shown() > frames + 200 || program.has_ended(); }));
+    ASSERT_FALSE(program.has_ended()) << "the game ended";
+    ASSERT_NO_FATAL_FAILURE(end_by_sigterm(program, reaper));
+    // Nothing could be written: the limit was in force.
+    EXPECT_EQ(program.output(), "");
+    EXPECT_EQ(read_bytes(folder / "highscore.txt"), "0");
 }
 
 }  // namespace

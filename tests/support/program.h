@@ -34,17 +34,24 @@ struct Environment {
     std::vector<std::string> unset;
 };
 
+// Where the child's output goes under a file-size limit: through a pipe, which the limit
+// does not cover, into the log; or straight into the log file, as a shell's `2>file` puts
+// it, where the limit makes every write fail.
+enum class LimitedOutput { THROUGH_PIPE, INTO_FILE };
+
 class Program {
 public:
-    // Under a file-size limit (RLIMIT_FSIZE, in bytes) the child's output goes through a pipe,
-    // which the limit does not cover, into the log.
+    // `file_size_limit` is RLIMIT_FSIZE in bytes.
     Program(const std::filesystem::path& executable, const std::filesystem::path& working_dir,
             const std::filesystem::path& data_home, const std::vector<std::string>& arguments = {},
             const Environment& environment = {},
-            std::optional<rlim_t> file_size_limit = std::nullopt)
+            std::optional<rlim_t> file_size_limit = std::nullopt,
+            LimitedOutput limited_output = LimitedOutput::THROUGH_PIPE)
         : log_path(working_dir / "program.log") {
         int output_pipe[2] = {-1, -1};
-        if (file_size_limit && ::pipe2(output_pipe, O_CLOEXEC) != 0) output_pipe[1] = -1;
+        if (file_size_limit && limited_output == LimitedOutput::THROUGH_PIPE &&
+            ::pipe2(output_pipe, O_CLOEXEC) != 0)
+            output_pipe[1] = -1;
         pid = ::fork();
         if (pid != 0) {
             if (output_pipe[0] >= 0) {

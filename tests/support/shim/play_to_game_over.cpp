@@ -6,7 +6,8 @@
 // the most one pass of the game's loop takes in, so that a run lasts seconds; between frames
 // (in a save, say) the clock keeps real time. The frames shown are counted in the first
 // eight bytes of YOX_PLAY_FRAMES, a file the test made, mapped so that no write counts
-// against a file-size limit. The program itself is not changed.
+// against a file-size limit, and the score the game-over screen shows is in the next eight.
+// The program itself is not changed.
 #include <atomic>
 #include <cmath>
 #include <cstdarg>
@@ -40,17 +41,33 @@ void note_open(const char* path, int flags) {
         ++score_reads;
 }
 
-std::atomic<Uint64>* frame_counter() {
-    static std::atomic<Uint64>* counter = [] {
+// The frames shown, then the score shown.
+std::atomic<Uint64>* shared_counters() {
+    static std::atomic<Uint64>* counters = [] {
         const char* path = std::getenv("YOX_PLAY_FRAMES");
         const int fd = path ? ::open(path, O_RDWR | O_CLOEXEC) : -1;
-        void* map = fd >= 0
-                        ? mmap(nullptr, sizeof(Uint64), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0)
-                        : MAP_FAILED;
+        void* map =
+            fd >= 0 ? mmap(nullptr, 2 * sizeof(Uint64), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0)
+                    : MAP_FAILED;
         if (fd >= 0) ::close(fd);
         return map == MAP_FAILED ? nullptr : static_cast<std::atomic<Uint64>*>(map);
     }();
-    return counter;
+    return counters;
+}
+
+// The game-over screen's "SCORE <digits>"; the head-up display's "SCORE" has no digits.
+void note_text(const char* text) {
+    if (!text || std::strncmp(text, "SCORE ", 6) != 0) return;
+    char* end = nullptr;
+    const unsigned long long score = std::strtoull(text + 6, &end, 10);
+    if (end == text + 6 || *end != '\0') return;
+    if (std::atomic<Uint64>* counters = shared_counters()) counters[1].store(score);
+}
+
+template <typename Render>
+SDL_Surface* render_noted(const char* name, void* font, const char* text, SDL_Color colour) {
+    note_text(text);
+    return next<Render>(name)(font, text, colour);
 }
 
 void push(SDL_Event& event) {
@@ -108,7 +125,7 @@ void SDL_RenderPresent(SDL_Renderer* renderer) {
     static bool held = false;
     real(renderer);
     const Uint64 frames = ++frames_shown;
-    if (std::atomic<Uint64>* counter = frame_counter()) counter->store(frames);
+    if (std::atomic<Uint64>* counters = shared_counters()) counters[0].store(frames);
     SDL_Window* window = window_of(renderer);
     const Uint32 id = window ? id_of(window) : 0;
     const double t = static_cast<double>(frames);
@@ -122,6 +139,17 @@ void SDL_RenderPresent(SDL_Renderer* renderer) {
         held = !held;
         push_button(id, held, x, y);
     }
+}
+
+// The font library's two ways of rendering a line; the font is passed through untouched.
+using Render = SDL_Surface* (*)(void*, const char*, SDL_Color);
+
+SDL_Surface* TTF_RenderUTF8_Blended(void* font, const char* text, SDL_Color colour) {
+    return render_noted<Render>("TTF_RenderUTF8_Blended", font, text, colour);
+}
+
+SDL_Surface* TTF_RenderUTF8_Solid(void* font, const char* text, SDL_Color colour) {
+    return render_noted<Render>("TTF_RenderUTF8_Solid", font, text, colour);
 }
 
 int open(const char* path, int flags, ...) {
