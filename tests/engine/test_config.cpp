@@ -202,6 +202,8 @@ TEST_F(ConfigTest, AReadFaultLoadsNothingAndSaysWhy) {
          "Input/output error"},
         {"ending early", [](const std::string& p) { return ReadFault::ending_after(p, 6); },
          "shrank while it was read: 6 of 12 bytes"},
+        {"one byte short", [](const std::string& p) { return ReadFault::ending_after(p, 11); },
+         "shrank while it was read: 11 of 12 bytes"},
         {"trickling", [](const std::string& p) { return ReadFault::trickling(p); }, nullptr},
     };
     for (const auto& c : cases) {

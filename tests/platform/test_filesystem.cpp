@@ -114,6 +114,8 @@ TEST_F(LoadFile, AReadFaultFailsWithItsReasonAndPiecesMakeTheWhole) {
          "Input/output error"},
         {"ending early", [](const std::string& p) { return ReadFault::ending_after(p, 4); },
          "File shrank while it was read: 4 of 10 bytes"},
+        {"one byte short", [](const std::string& p) { return ReadFault::ending_after(p, 9); },
+         "File shrank while it was read: 9 of 10 bytes"},
         {"ending at once", [](const std::string& p) { return ReadFault::ending_after(p, 0); },
          "File shrank while it was read: 0 of 10 bytes"},
         {"trickling", [](const std::string& p) { return ReadFault::trickling(p); }, nullptr},

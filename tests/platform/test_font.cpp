@@ -19,6 +19,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -41,11 +42,12 @@ int TTF_FontHeight(const TTF_Font* font);
 }  // namespace sdl2
 
 // This executable's open(2) stands in front of the C library's, so that a test can put
-// another file in a path's place just before the path is opened.
+// another file in a path's place just before the path is opened, or just after.
 namespace interposed {
 std::mutex lock;
 std::string watched;            // the next open of this path
-std::function<void()> swap_in;  // runs first, once
+std::function<void()> swap_in;  // runs once, with that open
+bool after_open = false;        // once the file is open, not before
 }  // namespace interposed
 
 extern "C" int open(const char* path, int flags, ...) {
@@ -57,17 +59,25 @@ extern "C" int open(const char* path, int flags, ...) {
         va_end(arguments);
     }
     std::function<void()> swap;
+    bool after = false;
     {
         const std::lock_guard guard(interposed::lock);
         if (!interposed::watched.empty() && interposed::watched == path) {
             swap = std::move(interposed::swap_in);
+            after = interposed::after_open;
             interposed::watched.clear();
         }
     }
-    if (swap) swap();
+    if (swap && !after) swap();
     using Open = int (*)(const char*, int, ...);
     static const auto next = reinterpret_cast<Open>(::dlsym(RTLD_NEXT, "open"));
-    return next(path, flags, mode);
+    const int fd = next(path, flags, mode);
+    if (swap && after) {
+        const int error = errno;
+        swap();
+        errno = error;
+    }
+    return fd;
 }
 
 namespace {
@@ -975,9 +985,9 @@ std::string half_width_font() {
     return bytes;
 }
 
-// A link flipped to another font just as the path is opened: the font read is shared under
-// its own identity, so the first font, opened again through the link flipped back, is read
-// afresh and measures as itself.
+// A link flipped to another font just as the path is opened, before or after: the font is
+// the file that was opened, and its bytes are shared under that file's own identity, so
+// each of the two fonts opened again by its own path measures as itself.
 TEST_F(FontTest, AFileSwappedInAsItIsOpenedIsSharedAsItself) {
     const std::string first = test_support::scratch_path("first.ttf");
     const std::string second = test_support::scratch_path("second.ttf");
@@ -986,28 +996,35 @@ TEST_F(FontTest, AFileSwappedInAsItIsOpenedIsSharedAsItself) {
     write_bytes(second, half_width_font());
     TTF_Font* alone = open_at(second, 16.0f);
     ASSERT_NE(alone, nullptr);
-    ASSERT_EQ(string_size(alone, "AB"), (Size{16, 8}));
+    const Size first_size{32, 16}, second_size{16, 8};
+    ASSERT_EQ(string_size(alone, "AB"), second_size);
     TTF_CloseFont(alone);
     const auto point_link_at = [&](const std::string& target) {
         std::filesystem::remove(link);
         std::filesystem::create_symlink(target, link);
     };
-    point_link_at(first);
-    {
-        const std::lock_guard guard(interposed::lock);
-        interposed::watched = link;
-        interposed::swap_in = [&] { point_link_at(second); };
+    for (const bool after_open : {false, true}) {
+        SCOPED_TRACE(after_open ? "flipped just after the open" : "flipped just before the open");
+        point_link_at(first);
+        {
+            const std::lock_guard guard(interposed::lock);
+            interposed::watched = link;
+            interposed::swap_in = [&] { point_link_at(second); };
+            interposed::after_open = after_open;
+        }
+        TTF_Font* swapped = open_at(link, 16.0f);
+        ASSERT_NE(swapped, nullptr);
+        EXPECT_TRUE(interposed::watched.empty());
+        EXPECT_EQ(string_size(swapped, "AB"), after_open ? first_size : second_size);
+        for (const auto& [path, size] :
+             {std::pair{first, first_size}, std::pair{second, second_size}}) {
+            TTF_Font* again = open_at(path, 16.0f);
+            ASSERT_NE(again, nullptr);
+            EXPECT_EQ(string_size(again, "AB"), size) << path;
+            TTF_CloseFont(again);
+        }
+        TTF_CloseFont(swapped);
     }
-    TTF_Font* swapped = open_at(link, 16.0f);
-    ASSERT_NE(swapped, nullptr);
-    EXPECT_TRUE(interposed::watched.empty());
-    EXPECT_EQ(string_size(swapped, "AB"), (Size{16, 8}));
-    point_link_at(first);
-    TTF_Font* again = open_at(link, 16.0f);
-    ASSERT_NE(again, nullptr);
-    EXPECT_EQ(string_size(again, "AB"), (Size{32, 16}));
-    TTF_CloseFont(again);
-    TTF_CloseFont(swapped);
     for (const std::string& path : {first, second, link}) std::filesystem::remove(path);
 }
 

@@ -233,7 +233,12 @@ TEST(VideoDriver, AnXDisplayIsTakenWhenNoDriverIsNamed) {
     ::unsetenv("SDL_VIDEODRIVER");
     ::unsetenv("WAYLAND_DISPLAY");
     SDL_SetHint("SDL_VIDEODRIVER", nullptr);
-    ASSERT_TRUE(SDL_Init(SDL_INIT_VIDEO)) << SDL_GetError();
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        const __lsan::ScopedDisabler dbus_leaks;  // D-Bus keeps what the X driver allocates
+#endif
+        ASSERT_TRUE(SDL_Init(SDL_INIT_VIDEO)) << SDL_GetError();
+    }
     SDL_Window* window = SDL_CreateWindow("x11", 64, 48, 0);
     EXPECT_NE(window, nullptr) << SDL_GetError();
     SDL_Rect usable{};
