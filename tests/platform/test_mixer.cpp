@@ -1415,6 +1415,67 @@ TEST(MixerLoad, AFileOfEmptyChunksIsRefusedAtOnce) {
     MIX_Quit();
 }
 
+// The end of the longest audio lies less than a frame short of 2^64 in 32.32, so a long step
+// from its last frames passes 2^64: it must still end a track played once, and take a looping
+// one back to the frame it should. 8-bit mono at 1 MHz, sparse: its zeros play as -1, and
+// frames 60 to 119 as 127/128, which shows where a loop comes back. At the largest ratio, 100,
+// into a mixer at the same rate, and into one at 1 Hz for the longest step of all.
+TEST(MixerStream, TheLongestAudioEndsAndLoopsWhereItShouldAtTheLargestRatio) {
+    ASSERT_TRUE(MIX_Init());
+    constexpr float low = -1.0f, high = 127.0f / 128.0f;
+    constexpr std::uint64_t longest = 0xFFFFFFFF;
+    constexpr std::uint64_t longest_step = 100000000;  // frames per output frame at 1 Hz
+    const struct {
+        const char* what;
+        std::uint64_t frames;
+        int mixer_rate;
+        Sint64 loops;
+        std::uint64_t start;
+        std::vector<float> heard;  // then silence if it ends, or more of `low`
+    } cases[] = {
+        {"played once", longest, 1000000, 0, longest - 250, {low, low, low}},
+        {"looped once", longest - 60, 1000000, 1, longest - 60 - 10, {low, high, low, low}},
+        {"played once, at 1 Hz", longest, 1, 0, longest - 1, {low}},
+        {"looped, at 1 Hz",
+         longest - 60,
+         1,
+         -1,
+         longest - 60 - longest_step + 90,
+         {low, high, low}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string bytes = wav_image(1, 8, 1000000, 1, "", static_cast<std::int64_t>(c.frames));
+        bytes.replace(4, 4, std::string("\xFF\xFF\xFF\xFF", 4));
+        bytes += std::string(60, '\0') + std::string(60, '\xFF');
+        const std::string path = write_file("longest.wav", bytes);
+        fs::resize_file(path, 44 + c.frames);
+        const SDL_AudioSpec spec{SDL_AUDIO_F32, 1, c.mixer_rate};
+        MIX_Mixer* mixer = MIX_CreateMixer(&spec);
+        MIX_Track* track = MIX_CreateTrack(mixer);
+        MIX_Audio* audio = MIX_LoadAudio(mixer, path.c_str(), false);
+        ASSERT_NE(audio, nullptr) << SDL_GetError();
+        MIX_SetTrackAudio(track, audio);
+        ASSERT_TRUE(MIX_SetTrackFrequencyRatio(track, 100.0f));
+        const SDL_PropertiesID props = SDL_CreateProperties();
+        SDL_SetNumberProperty(props, MIX_PROP_PLAY_LOOPS_NUMBER, c.loops);
+        MIX_PlayTrack(track, props);
+        SDL_DestroyProperties(props);
+        ASSERT_TRUE(seam::set_track_frame(track, c.start));
+        std::vector<float> out(64, -9.0f);
+        MIX_Generate(mixer, out.data(), static_cast<int>(out.size() * 4));
+        const bool ends = c.loops == 0;
+        std::vector<float> expected(out.size(), ends ? 0.0f : low);
+        std::copy(c.heard.begin(), c.heard.end(), expected.begin());
+        EXPECT_EQ(out, expected);
+        EXPECT_EQ(MIX_TrackPlaying(track), !ends);
+        MIX_DestroyMixer(mixer);
+        MIX_DestroyAudio(audio);
+        fs::remove(path);
+    }
+    MIX_Quit();
+}
+
 // On a mono device a placed sound is folded down from both sides: a sound panned right is
 // heard at the level of its right side's half, not lost with the left.
 TEST(MixerFormat, AMonoOutputFoldsBothSides) {
