@@ -1,6 +1,7 @@
 // The mixer: tracks, their placement and fades, and the output, to SDL2's audio device or to
 // a silent output of its own. Loading is in wav.cpp, streamed reads in stream.cpp.
 #include "platform/mixer_internal.h"
+#include "platform/testing.h"
 
 #include <algorithm>
 #include <chrono>
@@ -147,12 +148,14 @@ void halt(MIX_Track* track) {
 
 // ---- Mixing, with state_lock held ----
 
-// Takes a position past the end back into the audio for the loops left; false when none are.
-bool wrap(MIX_Track* track, Uint64* position, Uint64 count) {
-    const Uint64 wraps = (*position >> 32) / count;
+// Takes a position `past` beyond the end back into the audio for the loops left; false when
+// none are. Given as a distance, as the position itself may not fit: the end of the longest
+// audio lies less than one frame short of 2^64.
+bool wrap(MIX_Track* track, Uint64 past, Uint64 count, Uint64* position) {
+    const Uint64 wraps = (past >> 32) / count + 1;
     if (track->loops_left >= 0 && wraps > static_cast<Uint64>(track->loops_left)) return false;
     if (track->loops_left > 0) track->loops_left -= static_cast<Sint64>(wraps);
-    *position -= (wraps * count) << 32;
+    *position = past - (((wraps - 1) * count) << 32);
     return true;
 }
 
@@ -180,10 +183,12 @@ template <int C>
 int resample(MIX_Track* track, float* dst, int frames, Uint64 step, bool* ended) {
     const Uint64 count = track->audio->frames;
     const Uint64 end = count << 32;
+    // Positions below this one take a step without passing 2^64.
+    const Uint64 steppable = ~Uint64{0} - step;
     Uint64 position = track->position;
     int made = 0;
     while (made < frames) {
-        if (position >= end && !wrap(track, &position, count)) {
+        if (position >= end && !wrap(track, position - end, count, &position)) {
             *ended = true;
             break;
         }
@@ -191,9 +196,10 @@ int resample(MIX_Track* track, float* dst, int frames, Uint64 step, bool* ended)
         const float* pcm = frames_around(track, position >> 32, &first, &held);
         if (!pcm) break;  // a streamed track sitting the pass out
         const Uint64 limit = std::min(count, first + held);
-        if ((position >> 32) + 1 < limit) {
-            // Both neighbours decoded and inside the audio: no seam or end to look out for.
-            for (; made < frames && (position >> 32) + 1 < limit; ++made, position += step) {
+        // Both neighbours decoded and inside the audio: no seam or end to look out for.
+        const Uint64 plain_end = std::min((limit - 1) << 32, steppable);
+        if (position < plain_end) {
+            for (; made < frames && position < plain_end; ++made, position += step) {
                 const float frac =
                     static_cast<float>(position & 0xFFFFFFFFu) * (1.0f / 4294967296.0f);
                 const float* a = pcm + ((position >> 32) - first) * C;
@@ -201,17 +207,26 @@ int resample(MIX_Track* track, float* dst, int frames, Uint64 step, bool* ended)
             }
         } else {
             // The last frame: across a loop point it blends into the first, so the seam does not
-            // click.
+            // click. Or a step so long that it may pass 2^64, taken as a distance past the end.
+            const Uint64 index = position >> 32;
             const float frac = static_cast<float>(position & 0xFFFFFFFFu) * (1.0f / 4294967296.0f);
-            const float* a = pcm + ((position >> 32) - first) * C;
-            const float* b = track->loops_left != 0 ? track->audio->first_frame : a;
+            const float* a = pcm + (index - first) * C;
+            const float* b = index + 1 < limit        ? a + C
+                             : track->loops_left != 0 ? track->audio->first_frame
+                                                      : a;
             for (int c = 0; c < C; ++c) dst[made * C + c] = a[c] + (b[c] - a[c]) * frac;
             ++made;
-            position += step;
+            if (step < end - position) {
+                position += step;
+            } else if (!wrap(track, step - (end - position), count, &position)) {
+                position = end;
+                *ended = true;
+                break;
+            }
         }
     }
     // Settle a wrap that the last step reached, so the end is seen in this block.
-    if (!*ended && position >= end && !wrap(track, &position, count)) *ended = true;
+    if (!*ended && position >= end && !wrap(track, position - end, count, &position)) *ended = true;
     track->position = position;
     return made;
 }
@@ -927,3 +942,14 @@ bool MIX_SetTrackCookedCallback(MIX_Track* track, MIX_TrackMixCallback callback,
 }
 
 }  // namespace sdl3
+
+namespace sdl3::seam {
+
+bool set_track_frame(MIX_Track* track, Uint64 frame) {
+    const Guard guard(state_lock);
+    if (!track || !track->audio || frame >= track->audio->frames) return false;
+    track->position = frame << 32;
+    return true;
+}
+
+}  // namespace sdl3::seam

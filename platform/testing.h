@@ -52,4 +52,8 @@ void set_render_shortcuts(bool on);
 Uint64 stream_read_waits();
 bool stream_reads_pending();
 
+// Moves a track with audio to an input frame within it, as if it had played up to there: the
+// end of an audio hours long is reached at once. False for a frame past its audio.
+bool set_track_frame(MIX_Track* track, Uint64 frame);
+
 }  // namespace sdl3::seam

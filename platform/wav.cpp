@@ -23,12 +23,20 @@ Uint32 read_le32(const Uint8* p) {
     return Uint32{p[0]} | Uint32{p[1]} << 8 | Uint32{p[2]} << 16 | Uint32{p[3]} << 24;
 }
 
+// SDL2's own limit, held by both loaders: a damaged file of millions of empty chunks is refused
+// after a few thousand reads rather than walked. The whole decoding holds it itself, so that a
+// larger SDL_WAVE_CHUNK_LIMIT cannot make it load what the stream refuses.
+constexpr int max_chunks = 10000;
+
+bool fail_chunk_count() { return fail("Chunk count in WAVE file exceeds limit of 10000"); }
+
 // SDL2 allocates what a chunk header claims before reading it; refuse claims the file cannot back.
 bool check_wav_layout(const Uint8* data, size_t size) {
     if (size < 12 || std::memcmp(data, "RIFF", 4) != 0 || std::memcmp(data + 8, "WAVE", 4) != 0)
         return fail("Not a WAV file");
     size_t at = 12;
-    while (size - at >= 8) {
+    for (int chunks = 1; size - at >= 8; ++chunks) {
+        if (chunks > max_chunks) return fail_chunk_count();
         const bool is_data = std::memcmp(data + at, "data", 4) == 0;
         const Uint32 length = read_le32(data + at + 4);
         at += 8;
@@ -55,34 +63,43 @@ int open_sound_file(const char* path, size_t* size) {
     return fd;
 }
 
+enum class Probe { stream, decode_whole, refuse };
+
 // Reads the header of an 8- or 16-bit PCM or a float WAV, mono or stereo, for streaming: the
 // chunks are walked as SDL2 walks them, no further than the RIFF size says (0 counts as
-// unknown), and only the header and the first frame are read. False for anything else, which
-// then takes the full decoder, its checks and its messages; *error is set when a read failed.
-bool probe_stream(int fd, size_t size, MIX_Audio* audio, int* error) {
-    const auto read = [fd, error](void* out, size_t bytes, Uint64 offset) {
-        return read_at(fd, out, bytes, offset, error) == bytes;
+// unknown), and only the header and the first frame are read. Anything else takes the full
+// decoder, its checks and its messages, but a failed read, or a walk past the chunk limit
+// that the decoder would refuse in turn, is refused here with the error set.
+Probe probe_stream(int fd, size_t size, MIX_Audio* audio) {
+    int error = 0;
+    const auto read = [fd, &error](void* out, size_t bytes, Uint64 offset) {
+        return read_at(fd, out, bytes, offset, &error) == bytes;
+    };
+    // A failed read says nothing of the format: it is the answer, not the decoder's words.
+    const auto give_up = [&error] {
+        return error != 0 ? (fail(std::strerror(error)), Probe::refuse) : Probe::decode_whole;
     };
     Uint8 head[12];
     if (!read(head, 12, 0) || std::memcmp(head, "RIFF", 4) != 0 ||
         std::memcmp(head + 8, "WAVE", 4) != 0)
-        return false;
+        return give_up();
     const Uint32 riff_size = read_le32(head + 4);
     const Uint64 riff_end = 8 + Uint64{riff_size == 0 ? 0xFFFFFFFFu : riff_size};
     Uint8 fmt[16];
     bool have_fmt = false;
     size_t at = 12;
-    while (at < riff_end && size - at >= 8) {
+    for (int chunks = 1; at < riff_end && size - at >= 8; ++chunks) {
+        if (chunks > max_chunks) return fail_chunk_count(), Probe::refuse;
         Uint8 chunk[8];
-        if (!read(chunk, 8, at)) return false;
+        if (!read(chunk, 8, at)) return give_up();
         const Uint32 length = read_le32(chunk + 4);
         at += 8;
-        if (length > size - at) return false;
+        if (length > size - at) return Probe::decode_whole;
         if (std::memcmp(chunk, "fmt ", 4) == 0) {
-            if (have_fmt || length < 16 || !read(fmt, 16, at)) return false;
+            if (have_fmt || length < 16 || !read(fmt, 16, at)) return give_up();
             have_fmt = true;
         } else if (std::memcmp(chunk, "data", 4) == 0) {
-            if (!have_fmt) return false;
+            if (!have_fmt) return Probe::decode_whole;
             const int tag = fmt[0] | fmt[1] << 8;
             const int channels = fmt[2] | fmt[3] << 8;
             const Uint32 freq = read_le32(fmt + 4);
@@ -92,7 +109,7 @@ bool probe_stream(int fd, size_t size, MIX_Audio* audio, int* error) {
                 (tag == 1 && (bits == 8 || bits == 16)) || (tag == 3 && bits == 32);
             if (!streamable || channels < 1 || channels > 2 || freq < 1 ||
                 freq > static_cast<Uint32>(max_freq) || align != channels * bits / 8)
-                return false;
+                return Probe::decode_whole;
             audio->channels = channels;
             audio->freq = static_cast<int>(freq);
             audio->frames = length / static_cast<Uint32>(align);
@@ -100,15 +117,15 @@ bool probe_stream(int fd, size_t size, MIX_Audio* audio, int* error) {
             audio->data_offset = at;
             audio->sample_bits = bits;
             if (audio->frames > 0) {
-                if (!read(audio->first_frame, static_cast<size_t>(align), at)) return false;
+                if (!read(audio->first_frame, static_cast<size_t>(align), at)) return give_up();
                 convert_to_float(audio->first_frame, static_cast<size_t>(channels), bits);
             }
-            return true;
+            return Probe::stream;
         }
         at += length;
         if ((length & 1) && at < size) ++at;
     }
-    return false;
+    return Probe::decode_whole;
 }
 
 }  // namespace
@@ -240,16 +257,14 @@ MIX_Audio* open_wav_stream(const char* path) {
         ::close(fd);
         return ::SDL_OutOfMemory(), nullptr;
     }
-    int error = 0;
-    if (probe_stream(fd, size, audio, &error)) {
+    const Probe probe = probe_stream(fd, size, audio);
+    if (probe == Probe::stream) {
         audio->path = path;
         return audio;
     }
     delete audio;
     ::close(fd);
-    // A failed read says nothing of the format: it is the answer, not the decoder's words.
-    if (error != 0) return fail(std::strerror(error)), nullptr;
-    return decode_wav(path);
+    return probe == Probe::decode_whole ? decode_wav(path) : nullptr;
 }
 
 void free_audio_data(MIX_Audio* audio) {

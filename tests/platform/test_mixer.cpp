@@ -95,9 +95,12 @@ private:
     std::size_t next = 0;
 };
 ReadFaults failing_reads;
+
+std::atomic<long long> reads{0};  // every pread, to count a loader's work
 }  // namespace interposed
 
 extern "C" ssize_t pread(int fd, void* buffer, size_t bytes, off_t offset) {
+    ++interposed::reads;
     interposed::gated_reads.pass();
     if (const int error = interposed::failing_reads.take(); error != 0) {
         errno = error;
@@ -148,6 +151,14 @@ std::string wav_bytes(int rate, int channels, const std::vector<std::int16_t>& s
     std::string data;
     for (std::int16_t v : samples) put_u16(data, static_cast<std::uint16_t>(v));
     return wav_image(1, 16, rate, channels, data, data_size);
+}
+
+// A RIFF file of the given chunks after "WAVE", its size field true to them or 0, which
+// means "to the end of the file".
+std::string riff_file(const std::string& chunks, bool size_known = true) {
+    std::string file = "RIFF";
+    put_u32(file, size_known ? static_cast<std::uint32_t>(4 + chunks.size()) : 0);
+    return file + "WAVE" + chunks;
 }
 
 std::string write_file(const std::string& name, const std::string& bytes) {
@@ -1296,19 +1307,14 @@ TEST(MixerStream, OddChunksAndAnUnknownRiffSizeAreStreamed) {
         "junk\x05\0\0\0"
         "12345\0",
         14);
-    const auto riff = [](const std::string& body, bool size_known) {
-        std::string file = "RIFF";
-        put_u32(file, size_known ? static_cast<std::uint32_t>(4 + body.size()) : 0);
-        return file + "WAVE" + body;
-    };
     const struct {
         const char* what;
         std::string bytes;
     } cases[] = {
-        {"an odd chunk before the format", riff(odd + fmt + data, true)},
-        {"an odd chunk after the format", riff(fmt + odd5 + data, true)},
-        {"a RIFF size of 0", riff(fmt + data, false)},
-        {"a RIFF size of 0 and odd chunks", riff(odd + fmt + odd5 + data, false)},
+        {"an odd chunk before the format", riff_file(odd + fmt + data)},
+        {"an odd chunk after the format", riff_file(fmt + odd5 + data)},
+        {"a RIFF size of 0", riff_file(fmt + data, false)},
+        {"a RIFF size of 0 and odd chunks", riff_file(odd + fmt + odd5 + data, false)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1329,6 +1335,143 @@ TEST(MixerStream, OddChunksAndAnUnknownRiffSizeAreStreamed) {
         EXPECT_EQ(audible_frames(out), 300);
         MIX_SetTrackAudio(track, nullptr);
         MIX_DestroyAudio(audio);
+    }
+    MIX_Quit();
+}
+
+// Both loaders stop at SDL2's chunk limit: a format, empty chunks and the data make 10,000
+// chunks and load alike; one more empty chunk and both refuse the file in SDL2's words.
+TEST(MixerLoad, BothLoadersHoldTheChunkLimit) {
+    ASSERT_TRUE(MIX_Init());
+    const SDL_AudioSpec spec{SDL_AUDIO_F32, 2, 44100};
+    MIX_Mixer* mixer = MIX_CreateMixer(&spec);
+    MIX_Track* track = MIX_CreateTrack(mixer);
+    const std::string plain = wav_bytes(44100, 1, ramp(100));
+    const std::string fmt = plain.substr(12, 24);
+    const std::string data = plain.substr(36);
+    const std::string empty_chunk("junk\0\0\0\0", 8);
+    for (const int chunks : {10000, 10001}) {
+        std::string body = fmt;
+        for (int i = 0; i < chunks - 2; ++i) body += empty_chunk;
+        body += data;
+        const std::string path = write_file("chunks.wav", riff_file(body));
+        for (const bool predecode : {true, false}) {
+            SCOPED_TRACE(std::to_string(chunks) + (predecode ? " chunks, predecoded" : " chunks"));
+            MIX_Audio* audio = MIX_LoadAudio(mixer, path.c_str(), predecode);
+            if (chunks > 10000) {
+                EXPECT_EQ(audio, nullptr);
+                EXPECT_STREQ(SDL_GetError(), "Chunk count in WAVE file exceeds limit of 10000");
+                continue;
+            }
+            ASSERT_NE(audio, nullptr) << SDL_GetError();
+            MIX_SetTrackAudio(track, audio);
+            MIX_PlayTrack(track, 0);
+            std::vector<float> out(std::size_t{2} * 200);
+            MIX_Generate(mixer, out.data(), static_cast<int>(out.size() * 4));
+            EXPECT_FLOAT_EQ(out[std::size_t{2} * 99], ramp_at(99));
+            EXPECT_EQ(audible_frames(out), 100);
+            MIX_SetTrackAudio(track, nullptr);
+            MIX_DestroyAudio(audio);
+        }
+    }
+    MIX_Quit();
+}
+
+// A file of "RIFF", a size of 0 ("to the end"), "WAVE" and a format, then nothing but zeros,
+// reads as millions of empty chunks. Both loaders refuse it after the chunk limit's reads,
+// however large the file: the streamed one reads no further; the whole one, when the file
+// is small enough to be read at all, refuses it in the same words.
+TEST(MixerLoad, AFileOfEmptyChunksIsRefusedAtOnce) {
+    ASSERT_TRUE(MIX_Init());
+    const std::string fmt = wav_bytes(44100, 1, ramp(1)).substr(12, 24);
+    const std::string path = write_file("zeros.wav", riff_file(fmt, false));
+    const std::string limit = "Chunk count in WAVE file exceeds limit of 10000";
+    const struct {
+        std::uint64_t zeros;
+        const char* whole_error;
+    } cases[] = {
+        {std::uint64_t{100} << 20, limit.c_str()},
+        {std::uint64_t{300} << 20, "File is larger than 256 MiB"},
+        {std::uint64_t{4} << 30, "File is larger than 256 MiB"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.zeros);
+        fs::resize_file(path, 12 + fmt.size() + c.zeros);  // sparse
+        for (const bool predecode : {true, false}) {
+            SCOPED_TRACE(predecode ? "predecoded" : "streamed");
+            const long long reads_before = interposed::reads;
+            const auto start = std::chrono::steady_clock::now();
+            EXPECT_EQ(MIX_LoadAudio(nullptr, path.c_str(), predecode), nullptr);
+            // A walk of every empty chunk takes minutes at 4 GiB; the limit's, milliseconds.
+            EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+            EXPECT_STREQ(SDL_GetError(), predecode ? c.whole_error : limit.c_str());
+            // The limit's chunk headers and a few reads more.
+            if (!predecode) {
+                EXPECT_LT(interposed::reads - reads_before, 10100);
+            }
+        }
+    }
+    fs::remove(path);
+    MIX_Quit();
+}
+
+// The end of the longest audio lies less than a frame short of 2^64 in 32.32, so a long step
+// from its last frames passes 2^64: it must still end a track played once, and take a looping
+// one back to the frame it should. 8-bit mono at 1 MHz, sparse: its zeros play as -1, and
+// frames 60 to 119 as 127/128, which shows where a loop comes back. At the largest ratio, 100,
+// into a mixer at the same rate, and into one at 1 Hz for the longest step of all.
+TEST(MixerStream, TheLongestAudioEndsAndLoopsWhereItShouldAtTheLargestRatio) {
+    ASSERT_TRUE(MIX_Init());
+    constexpr float low = -1.0f, high = 127.0f / 128.0f;
+    constexpr std::uint64_t longest = 0xFFFFFFFF;
+    constexpr std::uint64_t longest_step = 100000000;  // frames per output frame at 1 Hz
+    const struct {
+        const char* what;
+        std::uint64_t frames;
+        int mixer_rate;
+        Sint64 loops;
+        std::uint64_t start;
+        std::vector<float> heard;  // then silence if it ends, or more of `low`
+    } cases[] = {
+        {"played once", longest, 1000000, 0, longest - 250, {low, low, low}},
+        {"looped once", longest - 60, 1000000, 1, longest - 60 - 10, {low, high, low, low}},
+        {"played once, at 1 Hz", longest, 1, 0, longest - 1, {low}},
+        {"looped, at 1 Hz",
+         longest - 60,
+         1,
+         -1,
+         longest - 60 - longest_step + 90,
+         {low, high, low}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string bytes = wav_image(1, 8, 1000000, 1, "", static_cast<std::int64_t>(c.frames));
+        bytes.replace(4, 4, std::string("\xFF\xFF\xFF\xFF", 4));
+        bytes += std::string(60, '\0') + std::string(60, '\xFF');
+        const std::string path = write_file("longest.wav", bytes);
+        fs::resize_file(path, 44 + c.frames);
+        const SDL_AudioSpec spec{SDL_AUDIO_F32, 1, c.mixer_rate};
+        MIX_Mixer* mixer = MIX_CreateMixer(&spec);
+        MIX_Track* track = MIX_CreateTrack(mixer);
+        MIX_Audio* audio = MIX_LoadAudio(mixer, path.c_str(), false);
+        ASSERT_NE(audio, nullptr) << SDL_GetError();
+        MIX_SetTrackAudio(track, audio);
+        ASSERT_TRUE(MIX_SetTrackFrequencyRatio(track, 100.0f));
+        const SDL_PropertiesID props = SDL_CreateProperties();
+        SDL_SetNumberProperty(props, MIX_PROP_PLAY_LOOPS_NUMBER, c.loops);
+        MIX_PlayTrack(track, props);
+        SDL_DestroyProperties(props);
+        ASSERT_TRUE(seam::set_track_frame(track, c.start));
+        std::vector<float> out(64, -9.0f);
+        MIX_Generate(mixer, out.data(), static_cast<int>(out.size() * 4));
+        const bool ends = c.loops == 0;
+        std::vector<float> expected(out.size(), ends ? 0.0f : low);
+        std::copy(c.heard.begin(), c.heard.end(), expected.begin());
+        EXPECT_EQ(out, expected);
+        EXPECT_EQ(MIX_TrackPlaying(track), !ends);
+        MIX_DestroyMixer(mixer);
+        MIX_DestroyAudio(audio);
+        fs::remove(path);
     }
     MIX_Quit();
 }
