@@ -167,8 +167,9 @@ void keep_png_error(png_structp png, png_const_charp message) {
 
 void drop_png_warning(png_structp, png_const_charp) {}
 
-// The chunks that could ask for colour management are passed over unread: a picture comes
-// as the samples it stores, as SDL2_image gives it, whatever gamma or profile it names.
+// libpng's full reader applies a gamma or a profile only when asked to, and nothing here asks:
+// a picture comes as the samples it stores, as SDL2_image gives it. The chunks that name them
+// are passed over unread, so that a large or damaged profile is never inflated or checked.
 constexpr png_byte colour_chunks[] = "gAMA\0cHRM\0sRGB\0iCCP";
 
 // Runs libpng's full reader into a new surface, left in `read` for the caller to keep or

@@ -150,7 +150,7 @@ void halt(MIX_Track* track) {
 
 // Takes a position `past` beyond the end back into the audio for the loops left; false when
 // none are. Given as a distance, as the position itself may not fit: the end of the longest
-// audio lies less than one frame short of 2^64.
+// audio lies one frame short of 2^64.
 bool wrap(MIX_Track* track, Uint64 past, Uint64 count, Uint64* position) {
     const Uint64 wraps = (past >> 32) / count + 1;
     if (track->loops_left >= 0 && wraps > static_cast<Uint64>(track->loops_left)) return false;

@@ -1415,7 +1415,7 @@ TEST(MixerLoad, AFileOfEmptyChunksIsRefusedAtOnce) {
     MIX_Quit();
 }
 
-// The end of the longest audio lies less than a frame short of 2^64 in 32.32, so a long step
+// The end of the longest audio lies one frame short of 2^64 in 32.32, so a long step
 // from its last frames passes 2^64: it must still end a track played once, and take a looping
 // one back to the frame it should. 8-bit mono at 1 MHz, sparse: its zeros play as -1, and
 // frames 60 to 119 as 127/128, which shows where a loop comes back. At the largest ratio, 100,
