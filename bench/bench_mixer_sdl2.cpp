@@ -105,6 +105,12 @@ void BM_SDL2MixerOneSecond(benchmark::State& state) {
     if (!music) state.SkipWithError(Mix_GetError());
     Mix_VolumeMusic(MIX_MAX_VOLUME / 2);
     Mix_PlayMusic(music, -1);
+    // The previous run's audio thread is gone: its count and its CPU time are not this one's.
+    {
+        std::lock_guard guard(progress.lock);
+        progress.bytes = 0;
+        progress.cpu_ns = 0;
+    }
     Mix_SetPostMix(count_mixed, nullptr);
 
     constexpr long long second = rate * 2 * 2;
