@@ -7,6 +7,7 @@
 #include "tests/support/engine_start.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/read_faults.h"
+#include "tests/support/save_lock.h"
 #include "tests/support/scratch.h"
 #include "tests/support/special_files.h"
 
@@ -168,9 +169,8 @@ TEST_F(SaveFiles, AWritePastTheFileSizeLimitFailsWithItsReason) {
 TEST_F(SaveFiles, AnUpdateGivesUpOnALockHeldByAnotherSaver) {
     ASSERT_TRUE(write_save("quillora", "test", "score.txt", "1"));
     const std::string lock_path = get_save_path("quillora", "test") + "score.txt.lock";
-    const int holder = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const int holder = test_support::hold_lock(lock_path);
     ASSERT_GE(holder, 0);
-    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
     const auto replace = [](const SaveFile&) -> std::optional<std::string> { return "2"; };
     bool updated = true;
     {
@@ -197,8 +197,7 @@ TEST_F(SaveFiles, AnUpdateWaitsOutALockHeldForAMoment) {
     const pid_t holder = ::fork();
     ASSERT_GE(holder, 0);
     if (holder == 0) {
-        const int fd = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        const char held = fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? 1 : 0;
+        const char held = test_support::hold_lock(lock_path) >= 0 ? 1 : 0;
         if (::write(locked[1], &held, 1) != 1) ::_exit(1);
         ::usleep(300'000);
         ::_exit(0);
@@ -228,9 +227,8 @@ TEST_F(SaveFiles, AnUpdateWaitsOutALockHeldForAMoment) {
 TEST_F(SaveFiles, AQuitEndsTheWaitForAHeldLock) {
     ASSERT_TRUE(write_save("quillora", "test", "score.txt", "1"));
     const std::string lock_path = get_save_path("quillora", "test") + "score.txt.lock";
-    const int holder = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const int holder = test_support::hold_lock(lock_path);
     ASSERT_GE(holder, 0);
-    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
     ASSERT_TRUE(SDL_Init(SDL_INIT_VIDEO)) << SDL_GetError();
     const auto replace = [](const SaveFile&) -> std::optional<std::string> { return "2"; };
     for (const bool by_signal : {true, false}) {

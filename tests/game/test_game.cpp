@@ -5,6 +5,7 @@
 #include "platform/testing.h"
 #include "tests/support/frame.h"
 #include "tests/support/headless_game.h"
+#include "tests/support/save_lock.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,8 +19,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/file.h>  // flock: another game's hold on the save's lock
 #include <unistd.h>
 
 namespace {
@@ -201,9 +200,8 @@ TEST_F(PlayScene, ANewBestIsSavedOnceInTheFirstGameOverStepAndReadAgainOnRestart
 TEST_F(PlayScene, ABestThatCouldNotBeSavedIsStoredByALaterGameOverThatScoresLess) {
     write_best_score("1000");
     const std::string lock_path = highscore_file() + ".lock";
-    const int holder = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const int holder = test_support::hold_lock(lock_path);
     ASSERT_GE(holder, 0);
-    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
     game.init();
     end_run(1500);
     step();

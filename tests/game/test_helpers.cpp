@@ -4,6 +4,7 @@
 #include "tests/support/game_fakes.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/read_faults.h"
+#include "tests/support/save_lock.h"
 #include "tests/support/scratch.h"
 #include "tests/support/special_files.h"
 #include "tests/support/wait.h"
@@ -26,7 +27,6 @@
 
 #include <fcntl.h>
 #include <linux/capability.h>  // root's overrides of permission bits, dropped for a test
-#include <sys/file.h>          // flock: another instance's hold on the lock
 #include <sys/stat.h>
 #include <sys/syscall.h>  // capget, capset: no C library wrapper
 #include <sys/wait.h>
@@ -612,9 +612,8 @@ TEST_F(HighScore, AFailedReadIsToldWithItsReason) {
 TEST_F(HighScore, ALockHeldElsewhereGivesUpTheSaveWithOneWarning) {
     write("50");
     const std::string lock_path = dir + "highscore.txt.lock";
-    const int holder = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const int holder = test_support::hold_lock(lock_path);
     ASSERT_GE(holder, 0);
-    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
     test_support::LogCapture log;
     {
         const test_support::Deadline deadline(30);

@@ -3,6 +3,7 @@
 // wrong and stop, or carry on unharmed; never hang, never run unseen.
 #include "tests/support/log_capture.h"
 #include "tests/support/program.h"
+#include "tests/support/save_lock.h"
 #include "tests/support/scratch.h"
 
 #include <algorithm>
@@ -20,7 +21,6 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sys/file.h>     // flock: another program's hold on the save's lock
 #include <sys/inotify.h>  // the moment the save opens its lock
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -258,16 +258,6 @@ protected:
         Program& program;
         bool collected = false;
     };
-    // Takes the save's lock as another program would: its descriptor, or -1.
-    int hold_the_lock() const {
-        const int holder =
-            ::open((folder / "highscore.txt.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (holder >= 0 && ::flock(holder, LOCK_EX) != 0) {
-            ::close(holder);
-            return -1;
-        }
-        return holder;
-    }
     // False when the program ended, or hung, before a save failed.
     static bool wait_for_a_failed_save(const Program& program) {
         bool failed = false;
@@ -320,7 +310,7 @@ protected:
 // Another program holding the save's lock for good: the game gives the save up and goes on.
 TEST_F(GameOver, ALockHeldElsewhereNeverHoldsTheGame) {
     const fs::path lock_path = folder / "highscore.txt.lock";
-    const int holder = hold_the_lock();
+    const int holder = test_support::hold_lock(lock_path);
     ASSERT_GE(holder, 0);
     Program program(dir / "varnok", dir, dir / "data", {}, player());
     expect_the_game_to_go_on(program,
@@ -333,7 +323,7 @@ TEST_F(GameOver, ALockHeldElsewhereNeverHoldsTheGame) {
 // the last try at the quit, the lock being held still.
 TEST_F(GameOver, SigtermWhileTheSaveWaitsForTheLockEndsTheGame) {
     const fs::path lock_path = folder / "highscore.txt.lock";
-    const int holder = hold_the_lock();
+    const int holder = test_support::hold_lock(lock_path);
     ASSERT_GE(holder, 0);
     // Only a save opens the lock file: its opening is the moment the save starts to wait.
     const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
@@ -375,7 +365,7 @@ TEST_F(GameOver, AFileSizeLimitFailsTheSaveAndTheGameGoesOn) {
 // then is stored when the game is asked to quit.
 TEST_F(GameOver, ABestTheLockKeptFromItsGameOverIsStoredAtTheQuit) {
     const fs::path lock_path = folder / "highscore.txt.lock";
-    const int holder = hold_the_lock();
+    const int holder = test_support::hold_lock(lock_path);
     ASSERT_GE(holder, 0);
     Program program(dir / "varnok", dir, dir / "data", {}, player());
     Reaper reaper(program);
