@@ -1415,6 +1415,22 @@ TEST(MixerLoad, AFileOfEmptyChunksIsRefusedAtOnce) {
     MIX_Quit();
 }
 
+// A sparse 8-bit mono WAV of `frames` frames: `head` at its start, `tail` at its end, and
+// zeros between, which play as -1.
+std::string write_sparse_wav(const std::string& name, int rate, std::uint64_t frames,
+                             const std::string& head, const std::string& tail = "") {
+    std::string bytes = wav_image(1, 8, rate, 1, head, static_cast<std::int64_t>(frames));
+    std::string riff;
+    put_u32(riff, static_cast<std::uint32_t>(std::min<std::uint64_t>(36 + frames, 0xFFFFFFFF)));
+    bytes.replace(4, 4, riff);
+    std::string path = write_file(name, bytes);
+    fs::resize_file(path, 44 + frames);
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(static_cast<std::streamoff>(44 + frames - tail.size()));
+    file.write(tail.data(), static_cast<std::streamsize>(tail.size()));
+    return path;
+}
+
 // The end of the longest audio lies one frame short of 2^64 in 32.32, so a long step
 // from its last frames passes 2^64: it must still end a track played once, and take a looping
 // one back to the frame it should. 8-bit mono at 1 MHz, sparse: its zeros play as -1, and
@@ -1445,11 +1461,8 @@ TEST(MixerStream, TheLongestAudioEndsAndLoopsWhereItShouldAtTheLargestRatio) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        std::string bytes = wav_image(1, 8, 1000000, 1, "", static_cast<std::int64_t>(c.frames));
-        bytes.replace(4, 4, std::string("\xFF\xFF\xFF\xFF", 4));
-        bytes += std::string(60, '\0') + std::string(60, '\xFF');
-        const std::string path = write_file("longest.wav", bytes);
-        fs::resize_file(path, 44 + c.frames);
+        const std::string path = write_sparse_wav("longest.wav", 1000000, c.frames,
+                                                  std::string(60, '\0') + std::string(60, '\xFF'));
         const SDL_AudioSpec spec{SDL_AUDIO_F32, 1, c.mixer_rate};
         MIX_Mixer* mixer = MIX_CreateMixer(&spec);
         MIX_Track* track = MIX_CreateTrack(mixer);
@@ -1469,6 +1482,141 @@ TEST(MixerStream, TheLongestAudioEndsAndLoopsWhereItShouldAtTheLargestRatio) {
         std::copy(c.heard.begin(), c.heard.end(), expected.begin());
         EXPECT_EQ(out, expected);
         EXPECT_EQ(MIX_TrackPlaying(track), !ends);
+        MIX_DestroyMixer(mixer);
+        MIX_DestroyAudio(audio);
+        fs::remove(path);
+    }
+    MIX_Quit();
+}
+
+// Near the end of audio of any length up to the longest, whatever the step and the loops,
+// output frame k is the blend at start + k·step counted without bounds, taken back into the
+// audio once per loop; the last frame blends into the first while loops are left, else into
+// itself; past the last loop comes silence, and the track has stopped. Random bytes at both
+// ends of the audio show where each step and each loop lands. Short audio, every byte random,
+// goes through the ordinary path.
+TEST(MixerStream, TheEndOfLongAudioPlaysAsAnExactReferenceWhateverTheStepAndLoops) {
+    ASSERT_TRUE(MIX_Init());
+    using Wide = unsigned __int128;
+    constexpr double one = 4294967296.0;  // a frame in 32.32
+    Random random{20261216u};
+    // Spread evenly in scale, and one time in six at either end of the range.
+    const auto pick = [&random](double low, double high) {
+        if (random.below(6) == 0) return random.below(2) != 0 ? high : low;
+        constexpr std::uint32_t steps = 1u << 20;
+        return low * std::pow(high / low, random.below(steps) / static_cast<double>(steps));
+    };
+    const auto random_bytes = [&random](std::uint64_t n) {
+        std::string bytes;
+        while (bytes.size() < n) bytes.push_back(static_cast<char>(random.below(256)));
+        return bytes;
+    };
+    for (int i = 0; i < 300; ++i) {
+        const bool long_audio = random.below(3) != 0;
+        // Long audio passes 2^64 when a step is longer than the frames it is short of 2^32.
+        const std::uint64_t frames =
+            long_audio ? (std::uint64_t{1} << 32) - static_cast<std::uint64_t>(pick(1, 1 << 27))
+                       : 1 + random.below(4000);
+        const std::string head = random_bytes(long_audio ? 64 : frames);
+        const std::string tail = random_bytes(long_audio ? 64 : 0);
+        const auto audio_rate = static_cast<int>(pick(1, 1000000));
+        const auto mixer_rate = static_cast<int>(pick(1, 1000000));
+        const auto ratio = static_cast<float>(pick(0.01, 100));
+        const Sint64 loops = random.below(4) == 3 ? -1 : static_cast<Sint64>(random.below(3));
+        const bool predecode = !long_audio && random.below(2) == 0;
+        // The step as the mixer takes it: 32.32, rounded to nearest, at least 1.
+        const double exact = static_cast<double>(ratio) * audio_rate / mixer_rate * one;
+        // NOLINTNEXTLINE(bugprone-incorrect-roundings): the ratio is positive
+        const auto rounded = static_cast<std::uint64_t>(exact + 0.5);
+        const std::uint64_t step = std::max<std::uint64_t>(1, rounded);
+        const double step_frames = static_cast<double>(step) / one;
+        const int out_frames = 1 + static_cast<int>(random.below(static_cast<std::uint32_t>(
+                                       std::clamp(200000 / step_frames, 16.0, 600.0))));
+        // Output frame k0 lands on the last frame, or on one of the first after a loop, or the
+        // start is anywhere the output reaches the end from.
+        const std::uint64_t k0 = random.below(static_cast<std::uint32_t>(out_frames));
+        const auto ahead = static_cast<Sint64>((Wide{k0} * step) >> 32);  // frames k0 steps cover
+        const auto count = static_cast<Sint64>(frames);
+        Sint64 start = -1;
+        switch (random.below(3)) {
+            case 0:
+                start = count - 1 - ahead;
+                break;
+            case 1:
+                start = count +
+                        static_cast<Sint64>(random.below(static_cast<std::uint32_t>(head.size()))) -
+                        ahead;
+                break;
+            default:
+                break;
+        }
+        if (start < 0 || start >= count) {
+            const double reach =
+                std::min(static_cast<double>(frames), std::max(1.0, out_frames * step_frames));
+            start =
+                count - 1 - static_cast<Sint64>(random.below(static_cast<std::uint32_t>(reach)));
+        }
+        SCOPED_TRACE(std::to_string(frames) + " frames at " + std::to_string(audio_rate) + " Hz, " +
+                     (predecode ? "predecoded" : "streamed") + ", ratio " + std::to_string(ratio) +
+                     " into " + std::to_string(mixer_rate) + " Hz, loops " + std::to_string(loops) +
+                     ", from frame " + std::to_string(start) + ", " + std::to_string(out_frames) +
+                     " frames out");
+        const std::string path =
+            write_sparse_wav("near_the_end.wav", audio_rate, frames, head, tail);
+        const SDL_AudioSpec spec{SDL_AUDIO_F32, 1, mixer_rate};
+        MIX_Mixer* mixer = MIX_CreateMixer(&spec);
+        MIX_Track* track = MIX_CreateTrack(mixer);
+        MIX_Audio* audio = MIX_LoadAudio(mixer, path.c_str(), predecode);
+        ASSERT_NE(audio, nullptr) << SDL_GetError();
+        MIX_SetTrackAudio(track, audio);
+        ASSERT_TRUE(MIX_SetTrackFrequencyRatio(track, ratio));
+        const SDL_PropertiesID props = SDL_CreateProperties();
+        SDL_SetNumberProperty(props, MIX_PROP_PLAY_LOOPS_NUMBER, loops);
+        MIX_PlayTrack(track, props);
+        SDL_DestroyProperties(props);
+        ASSERT_TRUE(seam::set_track_frame(track, static_cast<Uint64>(start)));
+        std::vector<float> out(static_cast<size_t>(out_frames), -9.0f);
+        for (int at = 0; at < out_frames;) {
+            const int piece = std::min(out_frames - at, 1 + static_cast<int>(random.below(100)));
+            ASSERT_EQ(MIX_Generate(mixer, out.data() + at, piece * 4), piece * 4);
+            at += piece;
+        }
+
+        const auto level = [&](std::uint64_t frame) {
+            const std::uint64_t tail_from = frames - tail.size();
+            const char byte = frame < head.size()  ? head[frame]
+                              : frame >= tail_from ? tail[frame - tail_from]
+                                                   : '\0';
+            return static_cast<float>(static_cast<std::uint8_t>(byte)) * (1.0f / 128.0f) - 1.0f;
+        };
+        const Wide length = Wide{frames} << 32;
+        const auto position = [&](std::uint64_t k) {
+            return (Wide{static_cast<std::uint64_t>(start)} << 32) + Wide{k} * step;
+        };
+        // Each time a position passes the end is a loop used.
+        const auto heard = [&](Wide at) {
+            return loops < 0 || at / length <= static_cast<Wide>(loops);
+        };
+        for (int k = 0; k < out_frames; ++k) {
+            const Wide at = position(static_cast<std::uint64_t>(k));
+            float expected = 0.0f;
+            if (heard(at)) {
+                const bool loops_left = loops < 0 || at / length < static_cast<Wide>(loops);
+                const Wide within = at % length;
+                const auto frame = static_cast<std::uint64_t>(within >> 32);
+                const float frac =
+                    static_cast<float>(static_cast<std::uint32_t>(within)) * (1.0f / 4294967296.0f);
+                const float a = level(frame);
+                const float b = frame + 1 < frames ? level(frame + 1) : loops_left ? level(0) : a;
+                expected = a + (b - a) * frac;
+            }
+            if (out[static_cast<size_t>(k)] != expected) {
+                ADD_FAILURE() << "output frame " << k << " is " << out[static_cast<size_t>(k)]
+                              << ", not " << expected;
+                break;
+            }
+        }
+        EXPECT_EQ(MIX_TrackPlaying(track), heard(position(static_cast<std::uint64_t>(out_frames))));
         MIX_DestroyMixer(mixer);
         MIX_DestroyAudio(audio);
         fs::remove(path);
